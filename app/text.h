@@ -1,0 +1,31 @@
+// Bounded copies into the fixed text buffers of the viewer state. Every text
+// that lands in a fixed buffer goes through here.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+// Copies at most size - 1 bytes of src and always terminates dst. Returns 1
+// when src fit whole, 0 when it was cut. A null src gives the empty text.
+inline int CopyText(char* dst, size_t size, const char* src) {
+    if (size == 0) return 0;
+    if (src == nullptr) {
+        dst[0] = '\0';
+        return 1;
+    }
+    size_t n = 0;
+    while (n + 1 < size && src[n] != '\0') ++n;
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+    return src[n] == '\0' ? 1 : 0;
+}
+
+template <size_t N>
+int CopyText(char (&dst)[N], const char* src) {
+    return CopyText(dst, N, src);
+}
+
+// Leading white space, an optional sign, then decimal digits up to the first
+// other character; no digits gives 0. Saturates at the 32-bit limits instead
+// of overflowing, so hostile settings and files cannot cause undefined results.
+int ParseDecimal(const char* text);

@@ -1,0 +1,123 @@
+// The one process-wide record of the running viewer. Every subsystem reads and
+// writes its fields directly, always on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+
+#include "capture/dib_image.h"
+
+// Window and interface handles are kept as opaque pointers so that this header
+// stays free of windows.h; the Win32 side casts them to HWND and friends.
+struct HWND__;
+struct HINSTANCE__;
+struct IWebBrowser2;
+
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+inline int32_t RectWidth(const Rect& r) { return r.right - r.left; }
+inline int32_t RectHeight(const Rect& r) { return r.bottom - r.top; }
+inline bool operator==(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// 0..9 are the menu modes (command 1000 + mode); 80 is the column interlace.
+enum : int32_t {
+    kModeSideBySide = 0,
+    kModeMirror = 1,
+    kModeAnaglyph = 2,
+    kModeColorAnaglyph = 3,
+    kModeHalfColorAnaglyph = 4,
+    kModeDuboisAnaglyph = 5,
+    kModeYellowBlueAnaglyph = 6,
+    kModeInterlaced = 7,
+    kModeSharpLcd = 8,
+    kModeDlpCheckerboard = 9,
+    kModeColumnInterlace = 80,
+};
+
+// SelectionState values.
+enum : int32_t {
+    kSelectionNone = 0,       // the whole browser area is captured
+    kSelectionSet = 1,        // captureArea is in force
+    kSelectionCrosshair = 2,  // an area is being chosen, crosshair drawn
+    kSelectionArmed = 3,      // an area is being chosen, no crosshair yet
+};
+
+constexpr int kUrlHistorySlots = 10;
+constexpr int kUrlHistorySlotSize = 200;
+
+struct ViewerState {
+    // Display parameters (a favorite saves and restores all of them).
+    int32_t stereoMode = 0;
+    int32_t captureFps = 30;
+    int32_t zoomPercent = 100;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t swapEyes = 0;
+    int32_t doubleWidth = 0;
+    int32_t doubleHeight = 0;
+
+    // Capture area and selection, in pixels from the browser host window's top-left.
+    Rect browserArea;
+    Rect captureArea;
+    int32_t selection = kSelectionNone;
+    int32_t keepOffsets = 0;
+    int32_t viewWidth = 1000;
+
+    // Automatic capture-area detection.
+    int32_t autoDetect = 0;
+    int32_t detectPhase = 0;
+    Rect detectedArea;
+    Point detectSeed;
+    DibImage detectImage = nullptr;
+
+    // The frame on show.
+    DibImage viewImage = nullptr;
+
+    // Shell flags.
+    int32_t eraseNext = 0;
+    int32_t browserKeys = 0;
+    int32_t closing = 0;
+
+    // Texts: ANSI, zero-terminated, sizes include the terminator.
+    char currentUrl[512] = {};
+    char pageTitle[256] = {};
+    char requestedUrl[256] = {};
+    char favoritesPath[260] = {};
+    char urlHistory[kUrlHistorySlots][kUrlHistorySlotSize] = {};
+    char favoriteParams[256] = {};
+    char lastTitle[256] = {};
+
+    // Dialog memory.
+    int32_t saveParameters = 1;
+    int32_t favoriteIndex = 0;
+
+    // View bookkeeping.
+    Point crosshair;
+    Point mousePos;
+
+    // Handles and interfaces.
+    HINSTANCE__* instance = nullptr;
+    HWND__* mainWindow = nullptr;
+    HWND__* browserWindow = nullptr;
+    HWND__* viewWindow = nullptr;
+    IWebBrowser2* browser = nullptr;
+};
+
+extern ViewerState g_state;
+
+// Flags toggle to the remainder of (value + 1) / 2, so 0 and 1 swap and a
+// restored 2 becomes 1.
+inline int32_t ToggleFlag(int32_t flag) {
+    return static_cast<int32_t>((static_cast<int64_t>(flag) + 1) % 2);
+}

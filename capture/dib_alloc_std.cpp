@@ -1,0 +1,18 @@
+// DibImage blocks from the C heap, for the portable builds.
+#include <cstdlib>
+
+#include "capture/dib_alloc.h"
+#include "capture/dib_alloc_common.h"
+
+void* AllocDibBlock(size_t bytes) {
+    if (dib_alloc_detail::ShouldFail()) return nullptr;
+    void* block = std::calloc(1, bytes);
+    if (block != nullptr) dib_alloc_detail::CountAlloc();
+    return block;
+}
+
+void FreeDibBlock(void* block) {
+    if (block == nullptr) return;
+    dib_alloc_detail::CountFree();
+    std::free(block);
+}

@@ -1,0 +1,48 @@
+// DibImage: a packed 24-bit bottom-up device-independent bitmap in one
+// zero-filled block: a BITMAPINFOHEADER, the pixel rows, then slack. The block
+// is laid out exactly as GDI expects, so the Win32 side hands it unchanged to
+// CreateDIBSection, GetDIBits and SetDIBitsToDevice.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Same layout as the Windows BITMAPINFOHEADER.
+struct DibHeader {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+static_assert(sizeof(DibHeader) == 40, "DibHeader must match BITMAPINFOHEADER");
+
+// An image is known by the address of its header; nullptr means no image.
+using DibImage = DibHeader*;
+
+constexpr size_t DIB_SLACK_BYTES = 1200;
+constexpr uint32_t DIB_HEADER_BYTES = 40;
+
+// Bytes per row: three per pixel, padded to a multiple of four.
+constexpr int64_t DibStride(int64_t width) { return ((width * 3 + 3) / 4) * 4; }
+
+DibImage CreateDibImage(int32_t width, int32_t height);
+void FreeDibImage(DibImage image);
+uint16_t GetDibWidth(DibImage image);
+uint16_t GetDibHeight(DibImage image);
+uint32_t GetDibHeaderSize(DibImage image);
+uint8_t* GetDibBits(DibImage image);
+DibImage CopyDibImage(DibImage image);
+
+// Address of the pixel at column x of picture line y (y counted from the top).
+inline uint8_t* DibPixel(DibImage image, int x, int y) {
+    const int height = GetDibHeight(image);
+    return GetDibBits(image) + static_cast<ptrdiff_t>(height - 1 - y) * DibStride(GetDibWidth(image)) +
+           3 * x;
+}
