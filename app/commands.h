@@ -1,0 +1,49 @@
+// What each command does to the viewer state. The Win32 side (commands_win.cpp)
+// routes WM_COMMAND here and adds the browser, dialog and clipboard calls.
+#pragma once
+
+#include "app/viewer_state.h"
+#include "resources/resource.h"
+
+// Ways out of the auto-detection mode that the commands share.
+void StopDetection(ViewerState& s);          // and erase, only when it was on
+void StopDetectionErase(ViewerState& s);     // always erase
+void StopDetectionKeepErase(ViewerState& s); // the command erases later itself
+
+// 1000-1009: returns the new mode (the caller stores it as "StereoType").
+int SelectStereoMode(ViewerState& s, int commandId);
+// 2000-2003.
+void StepOffset(ViewerState& s, int commandId);
+// 3009-3012: zoom up, zoom down, fit to window, real size.
+void ZoomCommand(ViewerState& s, int commandId);
+// The next zoom from z: the pure arithmetic behind ZoomCommand. `fit` is the
+// zoom at which the capture area fills the view's height, or 0 when there is
+// no capture area with a positive height.
+int NextZoom(int commandId, int zoom, int fit);
+int FitZoom(const ViewerState& s);
+
+void ToggleSwapEyes(ViewerState& s);     // 3005
+void ToggleDoubleWidth(ViewerState& s);  // 3015
+void ToggleDoubleHeight(ViewerState& s); // 3020
+void ToggleBrowserKeys(ViewerState& s);  // 3019
+void ResetView(ViewerState& s);          // 3024
+
+// The context menu below the "Stereo" submenu, in order.
+struct MenuItemDef {
+    int commandId;
+    int stringId;
+};
+extern const MenuItemDef kContextMenuItems[17];
+// Whether the item of `commandId` (a mode item or one of the toggles) is checked.
+bool IsMenuItemChecked(const ViewerState& s, int commandId);
+
+// The accelerator table "TARVEN" as the program expects it; a test compares it
+// with the table that the resource script builds.
+struct AcceleratorDef {
+    int virtualKey;
+    int modifiers;  // kAccelCtrl, kAccelAlt
+    int commandId;
+};
+constexpr int kAccelCtrl = 1;
+constexpr int kAccelAlt = 2;
+extern const AcceleratorDef kAccelerators[44];

@@ -1,0 +1,66 @@
+#include "app/startup.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/text.h"
+
+int StereoModeFromSetting(const char* text) {
+    if (text == nullptr || text[0] == '\0') return 3;
+    return ParseDecimal(text);
+}
+
+int CaptureFpsFromSetting(const char* text) {
+    int fps = (text == nullptr || text[0] == '\0') ? 20 : ParseDecimal(text);
+    if (fps > 60) fps = 60;
+    if (fps < 1) fps = 1;
+    return fps;
+}
+
+int BuildFavoritesPath(const char* exePath, char* out, size_t size) {
+    static const char kFileName[] = "fvtarven.txt";
+    if (size == 0) return 0;
+    out[0] = '\0';
+    if (exePath == nullptr) return 0;
+    size_t keep = 0;  // bytes up to and including the last backslash
+    for (size_t i = 0; exePath[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(exePath[i]);
+        if (c >= 0x80) {
+            if (exePath[i + 1] == '\0') break;
+            ++i;  // the trail byte may equal '\\' and is not a separator
+        } else if (c == '\\') {
+            keep = i + 1;
+        }
+    }
+    if (keep + sizeof(kFileName) > size) return 0;
+    std::memcpy(out, exePath, keep);
+    std::memcpy(out + keep, kFileName, sizeof(kFileName));
+    return 1;
+}
+
+Layout ApplyResize(ViewerState& s, int clientWidth, int clientHeight) {
+    const int half = clientHeight / 2;
+    s.eraseNext = 1;
+    Layout layout;
+    layout.view = {0, 0, clientWidth, half};
+    layout.browser = {0, half, clientWidth, half};
+    s.browserArea = {0, 0, clientWidth & ~1, half};
+
+    if (s.keepOffsets) {
+        s.keepOffsets = 0;
+        return layout;
+    }
+    if ((s.offsetX != 0 || s.offsetY != 0) && s.viewWidth > 100) {
+        // 64-bit so that a restored huge offset cannot overflow; the quotient
+        // truncates toward zero as the signed 32-bit arithmetic would.
+        s.offsetX = static_cast<int32_t>(int64_t{clientWidth} * s.offsetX / s.viewWidth);
+        s.offsetY = static_cast<int32_t>(int64_t{clientWidth} * s.offsetY / s.viewWidth);
+    }
+    if (s.selection > 0) {
+        s.selection = kSelectionNone;
+        s.offsetX = 0;
+        s.offsetY = 0;
+        s.zoomPercent = 100;
+    }
+    return layout;
+}

@@ -1,0 +1,17 @@
+// The browser-area capture: which rectangle is grabbed, and where the frame goes.
+#pragma once
+
+#include "app/viewer_state.h"
+
+// The capture area while one is set, the frame is meant for display and the
+// detection is off; otherwise the whole browser area.
+Rect CaptureRect(const ViewerState& s, int forDisplay);
+
+// The road of a grabbed frame (ownership passes in, the result passes out): the
+// detection while it is on, the compose driver when the frame is for display,
+// otherwise the frame itself.
+DibImage DispatchFrame(DibImage frame, int forDisplay);
+
+// Grabs the screen at the browser host window into a new frame and sends it on
+// its road; frees `previous` first. The Win32 side.
+DibImage CaptureBrowserArea(DibImage previous, int forDisplay);

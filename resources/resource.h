@@ -1,0 +1,83 @@
+// Ids of the program's resources: strings, menu items, dialog controls.
+// Included by the resource script and by the code, so plain #defines only.
+#pragma once
+
+// String table.
+#define IDS_TITLE 4001
+#define IDS_IE_INIT_ERROR 4002
+#define IDS_ERROR_CAPTION 4003
+#define IDS_STEREO_MENU 4004
+#define IDS_MENU_URL_JUMP 4005
+#define IDS_MENU_CAPTURE_FPS 4006
+#define IDS_MENU_SWAP 4007
+#define IDS_MENU_REAL_SIZE 4008
+#define IDS_MENU_SET_AREA 4009
+#define IDS_STATUS_FORMAT 4010
+#define IDS_MENU_ABOUT 4011
+#define IDS_MENU_HELP 4012
+#define IDS_HOME_PAGE 4013
+#define IDS_HELP_PAGE 4015
+#define IDS_MENU_CLOSE 4016
+#define IDS_MODE_NAME_BASE 4020
+#define IDS_MENU_FIT 4030
+#define IDS_MENU_ZOOM_UP 4031
+#define IDS_MENU_ZOOM_DOWN 4032
+#define IDS_MENU_GO_BACK 4033
+#define IDS_MENU_GO_FORWARD 4034
+#define IDS_MENU_DOUBLE_WIDTH 4035
+#define IDS_MENU_FAVORITE 4036
+#define IDS_CONFIRM_DELETE 4037
+#define IDS_CAUTION 4038
+#define IDS_DETECT_FORMAT 4039
+#define IDS_MENU_DOUBLE_HEIGHT 4040
+#define IDS_CLOSE_PAGE 4041
+#define IDS_MENU_PASTE 4042
+#define IDS_MENU_COPY 4043
+#define IDS_MENU_AUTO_DETECT 4044
+#define IDS_MENU_IE_URL 4045
+
+// Command ids (WM_COMMAND from keys, the context menu, the view and the browser events).
+#define IDM_MODE_BASE 1000
+#define IDM_MODE_LAST 1009
+#define IDM_OFFSET_UP 2000
+#define IDM_OFFSET_DOWN 2001
+#define IDM_OFFSET_LEFT 2002
+#define IDM_OFFSET_RIGHT 2003
+#define IDM_URL_JUMP 3001
+#define IDM_NOTHING 3002
+#define IDM_SET_AREA 3003
+#define IDM_CAPTURE_FPS 3004
+#define IDM_SWAP 3005
+#define IDM_ABOUT 3006
+#define IDM_HELP 3007
+#define IDM_CLOSE 3008
+#define IDM_ZOOM_UP 3009
+#define IDM_ZOOM_DOWN 3010
+#define IDM_FIT 3011
+#define IDM_REAL_SIZE 3012
+#define IDM_GO_FORWARD 3013
+#define IDM_GO_BACK 3014
+#define IDM_DOUBLE_WIDTH 3015
+#define IDM_FAVORITE 3016
+#define IDM_NAVIGATE_REQUESTED 3017
+#define IDM_AUTO_DETECT 3018
+#define IDM_BROWSER_KEYS 3019
+#define IDM_DOUBLE_HEIGHT 3020
+#define IDM_PASTE 3022
+#define IDM_COPY 3023
+#define IDM_RESET 3024
+#define IDM_IE_URL 3025
+
+// Dialog controls.
+#define IDC_FAVORITE_LIST 1200
+#define IDC_URL_COMBO 1200
+#define IDC_FPS_EDIT 1201
+#define IDC_FAVORITE_ADD 1202
+#define IDC_FAVORITE_DELETE 1203
+#define IDC_ADD_NAME 1204
+#define IDC_ADD_URL 1205
+#define FAVORITE_REFILL 1206
+#define IDC_ADD_PARAMS 1207
+#define IDC_ADD_SAVE_PARAMS 1208
+#define IDC_ADD_PARAMS_LABEL 1209
+#define IDC_FAVORITE_EDIT 1210
