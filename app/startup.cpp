@@ -5,6 +5,14 @@
 
 #include "app/text.h"
 
+namespace {
+int32_t Saturate(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+}  // namespace
+
 int StereoModeFromSetting(const char* text) {
     if (text == nullptr || text[0] == '\0') return 3;
     return ParseDecimal(text);
@@ -53,8 +61,8 @@ Layout ApplyResize(ViewerState& s, int clientWidth, int clientHeight) {
     if ((s.offsetX != 0 || s.offsetY != 0) && s.viewWidth > 100) {
         // 64-bit so that a restored huge offset cannot overflow; the quotient
         // truncates toward zero as the signed 32-bit arithmetic would.
-        s.offsetX = static_cast<int32_t>(int64_t{clientWidth} * s.offsetX / s.viewWidth);
-        s.offsetY = static_cast<int32_t>(int64_t{clientWidth} * s.offsetY / s.viewWidth);
+        s.offsetX = Saturate(int64_t{clientWidth} * s.offsetX / s.viewWidth);
+        s.offsetY = Saturate(int64_t{clientWidth} * s.offsetY / s.viewWidth);
     }
     if (s.selection > 0) {
         s.selection = kSelectionNone;

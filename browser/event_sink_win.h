@@ -3,7 +3,14 @@
 
 #include <windows.h>
 #include <oaidl.h>
+#include <ocidl.h>
 
+// COM interfaces have no virtual destructor by design; the sink deletes itself
+// in Release, through its own type.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#endif
 class BrowserEventSink : public IDispatch {
 public:
     // Keeps a reference to the control's IUnknown; not yet connected.
@@ -38,3 +45,6 @@ private:
     IUnknown* control_;
     DWORD cookie_ = kNotConnected;
 };
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif

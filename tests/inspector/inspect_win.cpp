@@ -1,0 +1,160 @@
+// tarven-inspect: a helper of the end-to-end tests that runs inside Wine.
+//   windows            prints the program's windows: name, handle, screen rectangle, client size
+//   sleep              keeps Wine alive for the length of a test run
+//   show FILE.bmp X Y  shows the picture in a borderless topmost window at screen (X, Y)
+//   dialog CAPTION     prints the controls of the window with that caption: id, class, text, state
+//   menu               prints the items of the open popup menu, checked ones marked
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "capture/dib_image.h"
+#include "tools/bmp_file.h"
+
+namespace {
+void PrintWindow(const char* name, HWND hwnd) {
+    if (hwnd == nullptr) {
+        std::printf("%s none\n", name);
+        return;
+    }
+    RECT window;
+    RECT client;
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    char title[512] = "";
+    GetWindowTextA(hwnd, title, sizeof title);
+    std::printf("%s %p %ld %ld %ld %ld %ld %ld %ld %ld %d %s\n", name, static_cast<void*>(hwnd),
+                window.left, window.top, window.right, window.bottom, origin.x, origin.y,
+                client.right, client.bottom, IsWindowVisible(hwnd) ? 1 : 0, title);
+}
+
+int ListWindows() {
+    HWND main = FindWindowA("Duovue", nullptr);
+    PrintWindow("main", main);
+    PrintWindow("view", main ? FindWindowExA(main, nullptr, "TARVENVIEW", nullptr) : nullptr);
+    PrintWindow("browser", main ? FindWindowExA(main, nullptr, "AtlAxWin", nullptr) : nullptr);
+    HWND focus = nullptr;
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (main != nullptr && GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info)) {
+        focus = info.hwndFocus;
+    }
+    char cls[256] = "";
+    if (focus != nullptr) GetClassNameA(focus, cls, sizeof cls);
+    std::printf("focus %p %s\n", static_cast<void*>(focus), cls);
+    return main != nullptr ? 0 : 1;
+}
+
+DibImage g_picture = nullptr;
+
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        const int width = GetDibWidth(g_picture);
+        const int height = GetDibHeight(g_picture);
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                          static_cast<UINT>(height), GetDibBits(g_picture),
+                          reinterpret_cast<const BITMAPINFO*>(g_picture), DIB_RGB_COLORS);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int ShowPicture(const char* path, int x, int y) {
+    const BmpStatus status = ReadBmpFile(path, &g_picture);
+    if (status != kBmpOk) {
+        std::fprintf(stderr, "show: %s: %s\n", path, BmpStatusText(status));
+        return 2;
+    }
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = PictureProc;
+    cls.hInstance = GetModuleHandleA(nullptr);
+    cls.lpszClassName = "TarvenTestPicture";
+    RegisterClassA(&cls);
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls.lpszClassName,
+                                "tarven test picture", WS_POPUP, x, y, GetDibWidth(g_picture),
+                                GetDibHeight(g_picture), nullptr, nullptr, cls.hInstance, nullptr);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    std::printf("shown %p\n", static_cast<void*>(hwnd));
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    FreeDibImage(g_picture);
+    return 0;
+}
+
+BOOL CALLBACK PrintControl(HWND control, LPARAM) {
+    char cls[64] = "";
+    char text[512] = "";
+    GetClassNameA(control, cls, sizeof cls);
+    GetWindowTextA(control, text, sizeof text);
+    const LRESULT checked = SendMessageA(control, BM_GETCHECK, 0, 0);
+    std::printf("control %d %s visible=%d checked=%d text=%s\n", GetDlgCtrlID(control), cls,
+                IsWindowVisible(control) ? 1 : 0,
+                std::strcmp(cls, "Button") == 0 ? static_cast<int>(checked) : 0, text);
+    if (std::strcmp(cls, "ComboBox") == 0) {
+        const LRESULT count = SendMessageA(control, CB_GETCOUNT, 0, 0);
+        const LRESULT selected = SendMessageA(control, CB_GETCURSEL, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char item[1024] = "";
+            if (SendMessageA(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 1023) {
+                SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            }
+            std::printf("item %d %d %s\n", static_cast<int>(i), i == selected ? 1 : 0, item);
+        }
+    }
+    return TRUE;
+}
+
+int ListDialog(const char* caption) {
+    HWND dialog = FindWindowA(nullptr, caption);
+    if (dialog == nullptr) {
+        std::printf("dialog none\n");
+        return 1;
+    }
+    RECT r;
+    GetWindowRect(dialog, &r);
+    std::printf("dialog %p %ld %ld %ld %ld\n", static_cast<void*>(dialog), r.left, r.top, r.right, r.bottom);
+    EnumChildWindows(dialog, PrintControl, 0);
+    return 0;
+}
+
+int ListMenu() {
+    HWND menuWindow = FindWindowA("#32768", nullptr);
+    if (menuWindow == nullptr) {
+        std::printf("menu none\n");
+        return 1;
+    }
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        std::printf("menuitem %d %u %d %s\n", i, GetMenuItemID(menu, i), (state & MF_CHECKED) ? 1 : 0, text);
+    }
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "windows") == 0) return ListWindows();
+    if (argc >= 2 && std::strcmp(argv[1], "sleep") == 0) {
+        for (;;) Sleep(60000);
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "show") == 0) {
+        return ShowPicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "dialog") == 0) return ListDialog(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "menu") == 0) return ListMenu();
+    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu\n");
+    return 2;
+}

@@ -1,0 +1,52 @@
+# Tests that run under Wine: the portable unit tests cross-built, the Windows
+# unit tests that drive real windows in their own process, and the end-to-end
+# tests that drive tarven.exe on a private display. One Wine run (prefix,
+# display, web server) is prepared per ctest run by the "wine" fixture.
+
+string(REGEX MATCH ":([0-9]+)$" _port_match "${TARVEN_WEB_HOST}")
+set(TARVEN_WEB_PORT ${CMAKE_MATCH_1})
+if(NOT TARVEN_WEB_PORT)
+  message(FATAL_ERROR "TARVEN_WEB_HOST must name a loopback host with a port for the tests")
+endif()
+
+set(WINE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wine)
+
+# The inspector: finds the program's windows, keeps Wine alive, shows pictures.
+add_executable(tarven-inspect inspector/inspect_win.cpp)
+target_link_libraries(tarven-inspect PRIVATE tarven_tools user32 gdi32)
+tarven_warnings(tarven-inspect)
+
+add_test(NAME wine_setup COMMAND ${WINE_DIR}/setup.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+         ${TARVEN_WEB_PORT} $<TARGET_FILE:tarven-inspect>)
+add_test(NAME wine_teardown COMMAND ${WINE_DIR}/teardown.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
+
+add_test(NAME unit_tests_wine
+         COMMAND ${WINE_DIR}/run.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:tarven_unit_tests>)
+
+# Windows unit tests: real windows and the real registry in the test process.
+file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win/*_test.cpp)
+if(WIN_TEST_SOURCES)
+  add_executable(tarven_win_tests ${WIN_TEST_SOURCES} ${TARVEN_RESOURCE_FILES})
+  target_include_directories(tarven_win_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${TARVEN_RC_INCLUDES})
+  target_link_libraries(tarven_win_tests PRIVATE tarven_win tarven_tools gtest gtest_main)
+  tarven_warnings(tarven_win_tests)
+  add_test(NAME win_tests_wine
+           COMMAND ${WINE_DIR}/run.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:tarven_win_tests>)
+  set(WIN_UNIT_TEST win_tests_wine)
+endif()
+
+set_tests_properties(unit_tests_wine ${WIN_UNIT_TEST} PROPERTIES
+  FIXTURES_REQUIRED wine RUN_SERIAL ON TIMEOUT 600)
+
+# End-to-end: the real tarven.exe driven with xdotool, one test per file.
+file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.py)
+foreach(test_file ${E2E_TESTS})
+  get_filename_component(name ${test_file} NAME_WE)
+  add_test(NAME e2e_${name} COMMAND python3 -m unittest -v ${name}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+  set_tests_properties(e2e_${name} PROPERTIES
+    FIXTURES_REQUIRED wine RUN_SERIAL ON TIMEOUT 600
+    ENVIRONMENT "TARVEN_BUILD_DIR=${CMAKE_BINARY_DIR};TARVEN_EXE=$<TARGET_FILE:tarven>;TARVEN_INSPECT=$<TARGET_FILE:tarven-inspect>;TARVEN_COMPOSE=$<TARGET_FILE:tarven-compose>;TARVEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endforeach()
