@@ -1,0 +1,335 @@
+#include "capture/detect.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A channel differs when the absolute difference exceeds this (screen noise).
+constexpr int kChannelTolerance = 2;
+// Changes to dark pixels (new green at or below this) are not counted.
+constexpr int kChangedGreenFloor = 50;
+// Fewer changed pixels in a frame are a caret or a cursor, not a picture.
+constexpr int64_t kMinChangedPixels = 1000;
+// A line or column joins the rectangle with more changed pixels than this.
+constexpr int32_t kJoinChanges = 30;
+// Counters that live on the stack; larger frames count on the heap.
+constexpr int kLineCounterCapacity = 5000;
+constexpr int kColumnCounterCapacity = 10000;
+// Half-width of the column window around the seed in the first vertical pass.
+constexpr int kSeedWindowHalfWidth = 200;
+// A line with fewer detail pixels ends the region.
+constexpr int kMinLineDetail = 5;
+// A gap jump probes the column this far beyond the edge...
+constexpr int kGapProbeDistance = 20;
+// ...which needs (bottom - top) / kGapProbeDivisor detail pixels...
+constexpr int kGapProbeDivisor = 5;
+// ...and the edge moves only when the next empty column is further out than this.
+constexpr int kMinGapJump = 200;
+
+// Values of the detail mask written into the reference's green bytes.
+constexpr uint8_t kFlat = 255;
+constexpr uint8_t kDetail = 0;
+
+// Per-line or per-column counters for one call: on the stack up to the
+// capacity a browser area reaches, on the heap beyond it, so that frames of any
+// DibImage size are counted without writing past the end.
+template <int Capacity>
+class Counters {
+public:
+    explicit Counters(int size) {
+        if (size > Capacity) {
+            heap_.assign(static_cast<size_t>(size), 0);
+            data_ = heap_.data();
+        } else {
+            data_ = stack_;
+            std::fill(stack_, stack_ + size, 0);
+        }
+    }
+    Counters(const Counters&) = delete;
+    Counters& operator=(const Counters&) = delete;
+
+    int32_t* data() { return data_; }
+
+private:
+    int32_t stack_[Capacity];
+    std::vector<int32_t> heap_;
+    int32_t* data_;
+};
+
+// The pixel rows of an image, addressed by picture line (y from the top).
+struct Rows {
+    uint8_t* bits;
+    int64_t stride;
+    int width;
+    int height;
+
+    uint8_t* Line(int y) const { return bits + (height - 1 - y) * stride; }
+};
+
+Rows RowsOf(DibImage image) {
+    return Rows{GetDibBits(image), DibStride(GetDibWidth(image)), GetDibWidth(image),
+                GetDibHeight(image)};
+}
+
+Rect EmptyStartArea(int width, int height) { return Rect{width, height, 0, 0}; }
+
+// The start both steps share. True when a reference of the frame's size is
+// there to work with; otherwise the reference has been stored or discarded.
+bool HasComparableReference(DibImage frame) {
+    const int width = GetDibWidth(frame);
+    const int height = GetDibHeight(frame);
+    if (g_state.detectImage == nullptr) {
+        g_state.detectImage = CopyDibImage(frame);
+        g_state.detectedArea = EmptyStartArea(width, height);
+        return false;
+    }
+    if (GetDibWidth(g_state.detectImage) != width || GetDibHeight(g_state.detectImage) != height) {
+        // The window was resized: the next frame becomes the reference.
+        FreeDibImage(g_state.detectImage);
+        g_state.detectImage = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ReplaceReference(DibImage frame) {
+    FreeDibImage(g_state.detectImage);
+    g_state.detectImage = CopyDibImage(frame);
+}
+
+// Turns the green bytes into the detail mask. Lines run from the bottom up and
+// pixels from left to right, so every comparison still sees the right
+// neighbour and the line above as they were. The last column and the top line
+// keep their values: there a green of 0 counts as detail.
+void BuildDetailMask(const Rows& rows) {
+    for (int y = rows.height - 1; y >= 1; --y) {
+        uint8_t* green = rows.Line(y) + 1;
+        const uint8_t* above = rows.Line(y - 1) + 1;
+        for (int x = 0; x + 1 < rows.width; ++x) {
+            const uint8_t here = green[3 * x];
+            const uint8_t right = green[3 * x + 3];
+            green[3 * x] = (here == right && right == above[3 * x]) ? kFlat : kDetail;
+        }
+    }
+}
+
+int LineDetail(const Rows& rows, int y, int x0, int x1) {
+    const uint8_t* green = rows.Line(y) + 1;
+    int count = 0;
+    for (int x = x0; x < x1; ++x) count += green[3 * x] == kDetail;
+    return count;
+}
+
+struct Span {
+    int top;
+    int bottom;
+};
+
+// Grows up and down from line sy while the lines hold enough detail in the
+// columns [x0, x1). The bottom line of the frame is never examined.
+Span VerticalPass(const Rows& rows, int sy, int x0, int x1) {
+    const auto endsRegion = [&](int y) {
+        return x0 >= x1 || LineDetail(rows, y, x0, x1) < kMinLineDetail;
+    };
+    Span span{0, rows.height - 1};
+    for (int y = sy; y >= 0; --y) {
+        if (endsRegion(y)) {
+            span.top = y + 1;
+            break;
+        }
+    }
+    for (int y = sy; y <= rows.height - 2; ++y) {
+        if (endsRegion(y)) {
+            span.bottom = y - 1;
+            break;
+        }
+    }
+    return span;
+}
+
+// Detail pixels per column over the lines top + 1 to bottom, one pass in
+// memory order.
+void CountColumnDetail(const Rows& rows, Span lines, int32_t* count) {
+    for (int y = lines.top + 1; y <= lines.bottom; ++y) {
+        const uint8_t* green = rows.Line(y) + 1;
+        for (int x = 0; x < rows.width; ++x) count[x] += green[3 * x] == kDetail;
+    }
+}
+
+// The left edge lies two columns right of the first empty column left of the
+// seed. The gap jump passes a narrow empty strip (the gap of a stereo pair)
+// when the column beyond it is well filled and the next empty column is far.
+int FindLeftEdge(const int32_t* count, int sx, int probeThreshold) {
+    int left = 0;
+    for (int x = sx; x >= 1; --x) {
+        if (count[x] == 0) {
+            left = x + 2;
+            break;
+        }
+    }
+    const int x0 = left - kGapProbeDistance;
+    if (x0 > 0 && count[x0] >= probeThreshold) {
+        for (int x = x0; x >= 1; --x) {
+            if (count[x] == 0) {
+                if (left - x > kMinGapJump) left = x + 2;
+                break;
+            }
+        }
+    }
+    return left;
+}
+
+// The right edge is the first empty column right of the seed itself.
+int FindRightEdge(const int32_t* count, int sx, int width, int probeThreshold) {
+    int right = width - 1;
+    for (int x = sx; x <= width - 1; ++x) {
+        if (count[x] == 0) {
+            right = x;
+            break;
+        }
+    }
+    const int x0 = std::min(right + kGapProbeDistance, width - 1);
+    if (count[x0] >= probeThreshold) {
+        for (int x = x0; x <= width - 1; ++x) {
+            if (count[x] == 0) {
+                if (x - right > kMinGapJump) right = x;
+                break;
+            }
+        }
+    }
+    return right;
+}
+
+// Analyses a reference of at least one pixel; its green bytes become the mask.
+Rect AnalyseAroundSeed(const Rows& rows, Point seed) {
+    BuildDetailMask(rows);
+    // A click may land on the column just right of the frame (odd client
+    // width) or elsewhere off it; the scans start inside the frame.
+    const int sx = std::clamp(static_cast<int>(seed.x), 0, rows.width - 1);
+    const int sy = std::clamp(static_cast<int>(seed.y), 0, rows.height - 1);
+
+    const Span first = VerticalPass(rows, sy, std::max(0, sx - kSeedWindowHalfWidth),
+                                    std::min(rows.width, sx + kSeedWindowHalfWidth));
+    Counters<kColumnCounterCapacity> columns(rows.width);
+    CountColumnDetail(rows, first, columns.data());
+    const int probeThreshold = (first.bottom - first.top) / kGapProbeDivisor;
+
+    Rect area;
+    area.left = FindLeftEdge(columns.data(), sx, probeThreshold);
+    area.right = FindRightEdge(columns.data(), sx, rows.width, probeThreshold);
+    const Span second = VerticalPass(rows, sy, area.left, area.right);
+    area.top = second.top;
+    area.bottom = second.bottom;
+    return area;
+}
+
+bool ChannelDiffers(uint8_t a, uint8_t b) {
+    return a > b + kChannelTolerance || b > a + kChannelTolerance;
+}
+
+// Changed pixels per line and per column; returns the total.
+int64_t CountChanges(const Rows& frame, const Rows& reference, int32_t* lines, int32_t* columns) {
+    const size_t rowBytes = static_cast<size_t>(frame.width) * 3;
+    int64_t total = 0;
+    for (int y = frame.height - 1; y >= 0; --y) {  // memory order
+        const uint8_t* now = frame.Line(y);
+        const uint8_t* before = reference.Line(y);
+        // On a still page nearly every line is unchanged byte for byte.
+        if (std::memcmp(now, before, rowBytes) == 0) continue;
+        int32_t count = 0;
+        for (int x = 0; x < frame.width; ++x, now += 3, before += 3) {
+            if (now[1] <= kChangedGreenFloor) continue;
+            if (ChannelDiffers(now[0], before[0]) || ChannelDiffers(now[1], before[1]) ||
+                ChannelDiffers(now[2], before[2])) {
+                ++count;
+                ++columns[x];
+            }
+        }
+        lines[y] = count;
+        total += count;
+    }
+    return total;
+}
+
+}  // namespace
+
+DibImage DetectAreaAroundSeed(DibImage frame) {
+    if (frame == nullptr) return nullptr;
+    if (!HasComparableReference(frame)) return frame;
+
+    // The reference is about to be replaced, so its own memory holds the mask.
+    const Rows reference = RowsOf(g_state.detectImage);
+    if (reference.width > 0 && reference.height > 0) {
+        g_state.detectedArea = AnalyseAroundSeed(reference, g_state.detectSeed);
+    } else {
+        g_state.detectedArea = EmptyStartArea(reference.width, reference.height);
+    }
+    g_state.detectPhase = 1;
+    ReplaceReference(frame);
+    return frame;
+}
+
+DibImage DetectAreaByChange(DibImage frame) {
+    if (frame == nullptr) return nullptr;
+    if (!HasComparableReference(frame)) return frame;
+
+    const Rows now = RowsOf(frame);
+    Counters<kLineCounterCapacity> lines(now.height);
+    Counters<kColumnCounterCapacity> columns(now.width);
+    const int64_t total = CountChanges(now, RowsOf(g_state.detectImage), lines.data(), columns.data());
+    if (total < kMinChangedPixels) return frame;
+
+    if (g_state.detectPhase == 1) {
+        g_state.detectPhase = 2;
+        g_state.detectedArea = EmptyStartArea(now.width, now.height);
+    }
+    Rect& area = g_state.detectedArea;
+    for (int y = 0; y < now.height; ++y) {
+        if (lines.data()[y] > kJoinChanges) {
+            area.top = std::min(area.top, y);
+            area.bottom = std::max(area.bottom, y);
+        }
+    }
+    for (int x = 0; x < now.width; ++x) {
+        if (columns.data()[x] > kJoinChanges) {
+            area.left = std::min(area.left, x);
+            area.right = std::max(area.right, x);
+        }
+    }
+    ReplaceReference(frame);
+    return frame;
+}
+
+DibImage RunDetectionStep(DibImage frame) {
+    if (g_state.detectPhase != 0) return DetectAreaByChange(frame);
+    DibImage result = DetectAreaAroundSeed(frame);
+    g_state.detectSeed = Point{GetDibWidth(result) / 2, GetDibHeight(result) / 2};
+    return result;
+}
+
+void SwitchAutoDetect(ViewerState& s) {
+    if (s.detectImage != nullptr) {
+        FreeDibImage(s.detectImage);
+        s.detectImage = nullptr;
+    }
+    s.detectPhase = 0;
+    s.autoDetect = ToggleFlag(s.autoDetect);
+    if (s.autoDetect == 1) return;
+    const Rect& area = s.detectedArea;
+    if (area.top < area.bottom && area.left < area.right) {
+        s.captureArea = area;
+        s.selection = kSelectionSet;
+    } else {
+        s.selection = kSelectionNone;
+    }
+    s.eraseNext = 1;
+}
+
+bool SeedClick(ViewerState& s, int x, int y) {
+    if (s.detectPhase != 1) return false;
+    s.detectSeed = Point{x, y};
+    s.detectPhase = 0;
+    return true;
+}
