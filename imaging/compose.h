@@ -1,0 +1,16 @@
+// The stereo mode compositor: builds the picture for one display mode from a
+// frame that holds a stereo pair side by side.
+#pragma once
+
+#include <cstdint>
+
+#include "capture/dib_image.h"
+
+// Crops each half of the frame (posX, posY, negX, negY, all >= 0, see
+// CropOffsets) and combines the two images for `mode` (0..9, 80; any other
+// value gives a black picture). Reads g_state.swapEyes. The frame stays with the
+// caller; the result is new and belongs to the caller. Returns none for a frame
+// of none, a negative crop, a crop that leaves no column (or fewer than no
+// row), or when the result cannot be created. A crop that leaves no row gives
+// an image of height 0.
+DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY, int32_t mode);
