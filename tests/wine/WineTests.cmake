@@ -32,6 +32,8 @@ if(WIN_TEST_SOURCES)
   target_include_directories(tarven_win_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${TARVEN_RC_INCLUDES})
   target_link_libraries(tarven_win_tests PRIVATE tarven_win tarven_tools gtest gtest_main)
   tarven_warnings(tarven_win_tests)
+  # Test doubles of COM interfaces, which have no virtual destructors by design.
+  target_compile_options(tarven_win_tests PRIVATE -Wno-non-virtual-dtor)
   add_test(NAME win_tests_wine
            COMMAND ${WINE_DIR}/run.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:tarven_win_tests>)
   set(WIN_UNIT_TEST win_tests_wine)
