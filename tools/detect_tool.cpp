@@ -1,0 +1,120 @@
+#include "tools/detect_tool.h"
+
+#include <cstring>
+
+#include "app/viewer_state.h"
+#include "capture/detect.h"
+#include "capture/dib_image.h"
+#include "tools/bmp_file.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitNoImage = 3;
+constexpr char kClickPrefix[] = "click:";
+// A click arrives as the unsigned 16-bit coordinates of the mouse message.
+constexpr long kMaxClickCoordinate = 65535;
+
+void PrintUsage(FILE* err) {
+    std::fprintf(err,
+                 "usage: tarven-detect ARG...\n"
+                 "  ARG is a 24- or 32-bit BMP frame of the whole browser area, or click:X,Y\n"
+                 "  (a left click in the view at X,Y). After each frame one line:\n"
+                 "  phase=P area=L,T,R,B seed=X,Y\n");
+}
+
+bool IsClick(const char* arg) { return std::strncmp(arg, kClickPrefix, sizeof kClickPrefix - 1) == 0; }
+
+// Digits only, within the coordinate range; *end gets the first other character.
+bool ParseCoordinate(const char* text, const char** end, int* value) {
+    long v = 0;
+    const char* p = text;
+    while (*p >= '0' && *p <= '9') {
+        v = v * 10 + (*p - '0');
+        if (v > kMaxClickCoordinate) return false;
+        ++p;
+    }
+    if (p == text) return false;
+    *end = p;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// "click:X,Y" with nothing after Y.
+bool ParseClick(const char* arg, int* x, int* y) {
+    const char* p = arg + sizeof kClickPrefix - 1;
+    if (!ParseCoordinate(p, &p, x) || *p != ',') return false;
+    return ParseCoordinate(p + 1, &p, y) && *p == '\0';
+}
+
+// The state of the mode right after it is switched on.
+void StartDetection() {
+    FreeDibImage(g_state.detectImage);
+    g_state.detectImage = nullptr;
+    g_state.detectPhase = 0;
+    g_state.detectedArea = Rect{};
+    g_state.detectSeed = Point{};
+    g_state.autoDetect = 1;
+}
+
+void EndDetection() {
+    FreeDibImage(g_state.detectImage);
+    g_state.detectImage = nullptr;
+}
+
+void PrintState(FILE* out) {
+    const Rect& a = g_state.detectedArea;
+    std::fprintf(out, "phase=%d area=%d,%d,%d,%d seed=%d,%d\n", static_cast<int>(g_state.detectPhase),
+                 static_cast<int>(a.left), static_cast<int>(a.top), static_cast<int>(a.right),
+                 static_cast<int>(a.bottom), static_cast<int>(g_state.detectSeed.x),
+                 static_cast<int>(g_state.detectSeed.y));
+}
+
+// One frame through the detection road of a capture; 0 or an exit code.
+int RunFrame(const char* path, FILE* out, FILE* err) {
+    DibImage frame = nullptr;
+    const BmpStatus status = ReadBmpFile(path, &frame);
+    if (status != kBmpOk) {
+        std::fprintf(err, "tarven-detect: %s: %s\n", path, BmpStatusText(status));
+        return kExitUsage;
+    }
+    DibImage result = RunDetectionStep(frame);
+    if (result == nullptr) {
+        std::fprintf(err, "tarven-detect: %s: no image\n", path);
+        return kExitNoImage;
+    }
+    FreeDibImage(result);  // the detection hands the frame back; it keeps its own copy
+    PrintState(out);
+    return 0;
+}
+
+}  // namespace
+
+int RunDetectTool(int argc, char** argv, FILE* out, FILE* err) {
+    if (argc < 2) {
+        PrintUsage(err);
+        return kExitUsage;
+    }
+    // Malformed clicks are refused before any frame is read.
+    for (int i = 1; i < argc; ++i) {
+        int x = 0, y = 0;
+        if (IsClick(argv[i]) && !ParseClick(argv[i], &x, &y)) {
+            std::fprintf(err, "tarven-detect: bad click '%s': expected click:X,Y with X and Y from 0 to %ld\n",
+                         argv[i], kMaxClickCoordinate);
+            return kExitUsage;
+        }
+    }
+
+    StartDetection();
+    int code = 0;
+    for (int i = 1; i < argc && code == 0; ++i) {
+        int x = 0, y = 0;
+        if (IsClick(argv[i]) && ParseClick(argv[i], &x, &y)) {
+            SeedClick(g_state, x, y);  // taken only while the phase is 1, as in the view
+        } else {
+            code = RunFrame(argv[i], out, err);
+        }
+    }
+    EndDetection();
+    return code;
+}
