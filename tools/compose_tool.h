@@ -1,0 +1,15 @@
+// tarven-compose: the viewer's imaging pipeline (zoom, crop, stereo mode) run
+// on a saved frame.
+//
+//   tarven-compose [--mode N] [--dx N] [--dy N] [--zoom N] [--double-width]
+//                  [--double-height] [--swap] IN.bmp OUT.bmp
+//
+// Defaults: mode 3, offsets 0, zoom 100, flags off. Exit codes: 0 written;
+// 2 usage error, unreadable input or unwritable output (the message names the
+// file and the problem); 3 the pipeline yields no image (the message says why).
+// Nothing is written unless the exit code is 0.
+#pragma once
+
+#include <cstdio>
+
+int RunComposeTool(int argc, char** argv, FILE* out, FILE* err);
