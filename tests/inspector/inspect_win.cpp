@@ -4,6 +4,8 @@
 //   show FILE.bmp X Y  shows the picture in a borderless topmost window at screen (X, Y)
 //   dialog CAPTION     prints the controls of the window with that caption: id, class, text, state
 //   menu               prints the items of the open popup menu, checked ones marked
+//   resize W H         sizes the main window to a client area of W x H
+//   children           prints every window inside the main window
 #include <windows.h>
 
 #include <cstdio>
@@ -95,7 +97,8 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
     char cls[64] = "";
     char text[512] = "";
     GetClassNameA(control, cls, sizeof cls);
-    GetWindowTextA(control, text, sizeof text);
+    // Another process's edit controls answer WM_GETTEXT, not GetWindowText.
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     const LRESULT checked = SendMessageA(control, BM_GETCHECK, 0, 0);
     std::printf("control %d %s visible=%d checked=%d text=%s\n", GetDlgCtrlID(control), cls,
                 IsWindowVisible(control) ? 1 : 0,
@@ -127,6 +130,28 @@ int ListDialog(const char* caption) {
     return 0;
 }
 
+BOOL CALLBACK PrintDescendant(HWND child, LPARAM) {
+    char cls[128] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    RECT r;
+    GetWindowRect(child, &r);
+    std::printf("child %p %s %ld %ld %ld %ld %d\n", static_cast<void*>(child), cls, r.left, r.top, r.right,
+                r.bottom, IsWindowVisible(child) ? 1 : 0);
+    return TRUE;
+}
+
+// Sizes the main window so that its client area is width x height, as a
+// user dragging its border would.
+int ResizeClient(int width, int height) {
+    HWND main = FindWindowA("Duovue", nullptr);
+    if (main == nullptr) return 1;
+    RECT r = {0, 0, width, height};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(main, GWL_EXSTYLE)));
+    SetWindowPos(main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    return 0;
+}
+
 int ListMenu() {
     HWND menuWindow = FindWindowA("#32768", nullptr);
     if (menuWindow == nullptr) {
@@ -155,6 +180,12 @@ int main(int argc, char** argv) {
     }
     if (argc >= 3 && std::strcmp(argv[1], "dialog") == 0) return ListDialog(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "menu") == 0) return ListMenu();
-    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu\n");
+    if (argc >= 4 && std::strcmp(argv[1], "resize") == 0) return ResizeClient(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 2 && std::strcmp(argv[1], "children") == 0) {
+        HWND main = FindWindowA("Duovue", nullptr);
+        if (main != nullptr) EnumChildWindows(main, PrintDescendant, 0);
+        return main != nullptr ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | children\n");
     return 2;
 }
