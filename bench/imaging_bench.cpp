@@ -1,0 +1,146 @@
+// The imaging pipeline on a full-HD captured frame, each case next to a
+// memcpy of as many bytes as it writes, measured in the same run.
+//
+//   Compose/<mode>        ComposeStereoPair: allocation (zero-filled) + pixels
+//   ComposeRender/<mode>  the row renderer alone, into an existing image
+//   Zoom/<case>           ZoomImage on a fresh copy of the frame (copy untimed)
+//   Memcpy/<case>         memcpy of the same number of output bytes
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/viewer_state.h"
+#include "capture/dib_image.h"
+#include "imaging/compose.h"
+#include "imaging/compose_plan.h"
+#include "imaging/zoom.h"
+
+namespace {
+
+constexpr int kFrameWidth = 1920;
+constexpr int kFrameHeight = 1080;
+
+DibImage Frame() {
+    static DibImage frame = [] {
+        DibImage image = CreateDibImage(kFrameWidth, kFrameHeight);
+        std::mt19937 rng(2024);
+        const size_t bytes = static_cast<size_t>(DibStride(kFrameWidth) * kFrameHeight);
+        for (size_t i = 0; i < bytes; ++i) GetDibBits(image)[i] = static_cast<uint8_t>(rng());
+        return image;
+    }();
+    return frame;
+}
+
+size_t RowBytes(DibImage image) { return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image)); }
+
+void SetZoom(int32_t zoom, int32_t doubleWidth, int32_t doubleHeight) {
+    g_state.zoomPercent = zoom;
+    g_state.doubleWidth = doubleWidth;
+    g_state.doubleHeight = doubleHeight;
+}
+
+void MemcpyOf(benchmark::State& state, size_t bytes) {
+    std::vector<uint8_t> source(bytes, 7);
+    std::vector<uint8_t> target(bytes, 0);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+size_t ComposedBytes(int32_t mode) {
+    g_state.swapEyes = 0;
+    DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode);
+    const size_t bytes = RowBytes(result);
+    FreeDibImage(result);
+    return bytes;
+}
+
+void Compose(benchmark::State& state, int32_t mode) {
+    g_state.swapEyes = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode);
+        benchmark::DoNotOptimize(result);
+        bytes = RowBytes(result);
+        FreeDibImage(result);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+void ComposeRender(benchmark::State& state, int32_t mode) {
+    ComposePlan plan;
+    PlanStereoPair(Frame(), 0, 0, 0, 0, mode, 0, &plan);
+    DibImage out = CreateDibImage(plan.resultWidth, plan.resultHeight);
+    for (auto _ : state) {
+        RenderStereoPair(plan, Frame(), out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(RowBytes(out)));
+    FreeDibImage(out);
+}
+
+struct ZoomCase {
+    const char* name;
+    int32_t zoom, doubleWidth, doubleHeight;
+};
+
+const ZoomCase kZoomCases[] = {
+    {"enlarge200", 200, 0, 0},
+    {"doubleWidth", 100, 1, 0},
+    {"doubleHeight", 100, 0, 1},
+    {"reduce50", 50, 0, 0},
+};
+
+size_t ZoomedBytes(const ZoomCase& c) {
+    SetZoom(c.zoom, c.doubleWidth, c.doubleHeight);
+    DibImage result = ZoomImage(CopyDibImage(Frame()));
+    const size_t bytes = RowBytes(result);
+    FreeDibImage(result);
+    SetZoom(100, 0, 0);
+    return bytes;
+}
+
+void Zoom(benchmark::State& state, ZoomCase c) {
+    SetZoom(c.zoom, c.doubleWidth, c.doubleHeight);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DibImage frame = CopyDibImage(Frame());  // ZoomImage takes over its input
+        state.ResumeTiming();
+        DibImage result = ZoomImage(frame);
+        benchmark::DoNotOptimize(result);
+        bytes = RowBytes(result);
+        FreeDibImage(result);
+    }
+    SetZoom(100, 0, 0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+const int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 80};
+
+// Registered at start-up so that each case sits next to its memcpy.
+const bool kRegistered = [] {
+    for (int32_t mode : kModes) {
+        const std::string suffix = "/mode:" + std::to_string(mode);
+        benchmark::RegisterBenchmark(("Compose" + suffix).c_str(), Compose, mode)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, mode)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Memcpy/compose" + suffix).c_str(), MemcpyOf, ComposedBytes(mode))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    for (const ZoomCase& c : kZoomCases) {
+        benchmark::RegisterBenchmark((std::string("Zoom/") + c.name).c_str(), Zoom, c)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Memcpy/zoom/") + c.name).c_str(), MemcpyOf, ZoomedBytes(c))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}();
+
+}  // namespace
