@@ -414,6 +414,36 @@ TEST_F(DetectTest, CentreSeedIsSetAfterEverySeededStep) {
     EXPECT_EQ(g_state.detectedArea, (Rect{502, 301, 500, 299}));
 }
 
+TEST_F(DetectTest, TinyAndEmptyFramesRunThroughTheMode) {
+    const struct {
+        int width, height;
+    } cases[] = {{1, 0}, {5, 0}, {1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        ClearDetection();
+        Frame dark = MakeFrame(c.width, c.height, Bgr{0, 0, 0});
+        Frame lit = MakeFrame(c.width, c.height, Bgr{0, 255, 0});
+        g_state.detectSeed = Point{c.width, c.height};  // off the frame
+        RunStep(RunDetectionStep, dark.get());
+        EXPECT_EQ(g_state.detectPhase, 0);
+        RunStep(RunDetectionStep, lit.get());
+        EXPECT_EQ(g_state.detectPhase, 1);
+        EXPECT_EQ(g_state.detectSeed.x, c.width / 2);
+        EXPECT_EQ(g_state.detectSeed.y, c.height / 2);
+        if (c.height == 0) {
+            EXPECT_EQ(g_state.detectedArea, (Rect{c.width, 0, 0, 0}));
+        }
+        const Rect analysed = g_state.detectedArea;
+        RunStep(RunDetectionStep, dark.get());  // far below 1000 changes
+        EXPECT_EQ(g_state.detectPhase, 1);
+        EXPECT_EQ(g_state.detectedArea, analysed);
+        EXPECT_TRUE(SeedClick(g_state, 65535, 65535));
+        RunStep(RunDetectionStep, lit.get());
+        EXPECT_EQ(g_state.detectPhase, 1);
+        ExpectReferenceIs(lit.get());
+    }
+}
+
 // --- change detection ---------------------------------------------------------
 
 TEST_F(DetectTest, ChannelAndGreenThresholds) {
