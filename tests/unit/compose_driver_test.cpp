@@ -223,7 +223,6 @@ TEST_F(ComposeDriverTest, OwnershipOnEveryPath) {
         DibImage result = ComposeStereoFrame(frame, c.offsetX, c.offsetY, c.mode);
         FailDibAllocationAfter(0);
         EXPECT_EQ(result != nullptr, c.expectImage);
-        EXPECT_NE(result, frame);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + (result != nullptr ? 1 : 0));
         FreeDibImage(result);
     }

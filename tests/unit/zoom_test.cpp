@@ -261,7 +261,8 @@ TEST_F(ZoomTest, EnlargementMatchesPerPixelBilinear) {
                 continue;
             }
             ASSERT_NE(result, nullptr);
-            ASSERT_NE(result, frame);
+            // The frame freed: only its copy and the result are alive.
+            ASSERT_EQ(LiveDibBlocks(), liveAtStart_ + 2);
             ASSERT_EQ(GetDibWidth(result), doubled ? 2 * wz : wz);
             ASSERT_EQ(GetDibHeight(result), hz);
             const int64_t vw = s.doubleHeight ? wz : GetDibWidth(result);
@@ -391,7 +392,7 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
                 break;
             case Case::kHeightZero:
                 ASSERT_NE(result, nullptr);
-                EXPECT_NE(result, frame);
+                EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + 1) << "the frame is freed, the result alive";
                 EXPECT_EQ(GetDibHeight(result), 0);
                 EXPECT_GT(GetDibWidth(result), 0);
                 break;
