@@ -328,7 +328,9 @@ void SwitchAutoDetect(ViewerState& s) {
 }
 
 bool SeedClick(ViewerState& s, int x, int y) {
-    if (s.detectPhase != 1) return false;
+    // Leaving the mode by another command keeps the phase; a click then is an
+    // ordinary press that starts a drag, not a seed for a detection that is off.
+    if (s.autoDetect != 1 || s.detectPhase != 1) return false;
     s.detectSeed = Point{x, y};
     s.detectPhase = 0;
     return true;

@@ -65,6 +65,10 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         EndPaint(hwnd, &paint);
         return 0;
     }
+    if (message == WM_TIMER) {
+        SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return 0;
+    }
     if (message == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -85,6 +89,9 @@ int ShowPicture(const char* path, int x, int y) {
                                 GetDibHeight(g_picture), nullptr, nullptr, cls.hInstance, nullptr);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
+    // A click in another program can raise its window over this one on the
+    // display; put the picture back on top now and then.
+    SetTimer(hwnd, 1, 100, nullptr);
     std::printf("shown %p\n", static_cast<void*>(hwnd));
     std::fflush(stdout);
     MSG msg;
@@ -152,14 +159,20 @@ int ResizeClient(int width, int height) {
     return 0;
 }
 
+// Wine keeps menus in the process that made them, so another process can see
+// the open menu's window but not always its items: both are printed when they
+// can be read.
 int ListMenu() {
     HWND menuWindow = FindWindowA("#32768", nullptr);
-    if (menuWindow == nullptr) {
+    if (menuWindow == nullptr || !IsWindowVisible(menuWindow)) {
         std::printf("menu none\n");
         return 1;
     }
+    RECT r;
+    GetWindowRect(menuWindow, &r);
+    std::printf("menu %p %ld %ld %ld %ld\n", static_cast<void*>(menuWindow), r.left, r.top, r.right, r.bottom);
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
-    const int count = GetMenuItemCount(menu);
+    const int count = menu != nullptr ? GetMenuItemCount(menu) : -1;
     for (int i = 0; i < count; ++i) {
         char text[256] = "";
         GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);

@@ -392,7 +392,9 @@ TEST_F(DetectTest, ClickAnalysesAroundThePointAndPhaseReturnsToOne) {
 }
 
 TEST_F(DetectTest, ClickOutsidePhaseOneIsNotTaken) {
-    for (int phase : {0, 2}) {
+    g_state.autoDetect = 1;
+    for (int phase : {0, 2, 1}) {
+        if (phase == 1) g_state.autoDetect = 0;  // the mode was left by another command
         g_state.detectPhase = phase;
         g_state.detectSeed = Point{3, 4};
         EXPECT_FALSE(SeedClick(g_state, 250, 180));
@@ -421,6 +423,7 @@ TEST_F(DetectTest, TinyAndEmptyFramesRunThroughTheMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         ClearDetection();
+        g_state.autoDetect = 1;
         Frame dark = MakeFrame(c.width, c.height, Bgr{0, 0, 0});
         Frame lit = MakeFrame(c.width, c.height, Bgr{0, 255, 0});
         g_state.detectSeed = Point{c.width, c.height};  // off the frame
