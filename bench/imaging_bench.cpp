@@ -35,7 +35,9 @@ DibImage Frame() {
     return frame;
 }
 
-size_t RowBytes(DibImage image) { return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image)); }
+size_t RowBytes(DibImage image) {
+    return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image));
+}
 
 void SetZoom(int32_t zoom, int32_t doubleWidth, int32_t doubleHeight) {
     g_state.zoomPercent = zoom;
@@ -82,7 +84,8 @@ void ComposeRender(benchmark::State& state, int32_t mode) {
         RenderStereoPair(plan, Frame(), out);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(RowBytes(out)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(RowBytes(out)));
     FreeDibImage(out);
 }
 
@@ -129,15 +132,19 @@ const int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 80};
 const bool kRegistered = [] {
     for (int32_t mode : kModes) {
         const std::string suffix = "/mode:" + std::to_string(mode);
-        benchmark::RegisterBenchmark(("Compose" + suffix).c_str(), Compose, mode)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Compose" + suffix).c_str(), Compose, mode)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, mode)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("Memcpy/compose" + suffix).c_str(), MemcpyOf, ComposedBytes(mode))
+        benchmark::RegisterBenchmark(("Memcpy/compose" + suffix).c_str(), MemcpyOf,
+                                     ComposedBytes(mode))
             ->Unit(benchmark::kMicrosecond);
     }
     for (const ZoomCase& c : kZoomCases) {
-        benchmark::RegisterBenchmark((std::string("Zoom/") + c.name).c_str(), Zoom, c)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("Memcpy/zoom/") + c.name).c_str(), MemcpyOf, ZoomedBytes(c))
+        benchmark::RegisterBenchmark((std::string("Zoom/") + c.name).c_str(), Zoom, c)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Memcpy/zoom/") + c.name).c_str(), MemcpyOf,
+                                     ZoomedBytes(c))
             ->Unit(benchmark::kMicrosecond);
     }
     return true;

@@ -5,8 +5,8 @@
 #include "app/viewer_state.h"
 #include "imaging/compose_plan.h"
 
-bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY, int32_t mode,
-                    int32_t swapEyes, ComposePlan* plan) {
+bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+                    int32_t mode, int32_t swapEyes, ComposePlan* plan) {
     if (frame == nullptr) return false;
     // With every crop >= 0, n >= 1 and m >= 0 all four windows lie inside the
     // frame; anything else could read outside it, so it makes no image.
@@ -33,9 +33,11 @@ bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, in
     return true;
 }
 
-DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY, int32_t mode) {
+DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+                           int32_t mode) {
     ComposePlan plan;
-    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, g_state.swapEyes, &plan)) return nullptr;
+    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, g_state.swapEyes, &plan))
+        return nullptr;
     DibImage result = CreateDibImage(plan.resultWidth, plan.resultHeight);
     if (result == nullptr) return nullptr;
     RenderStereoPair(plan, frame, result);
@@ -53,7 +55,8 @@ struct Rows {
     const ComposePlan& plan;
 
     const uint8_t* First(int32_t y) const {
-        return frameBits + static_cast<size_t>(plan.firstRow + y) * frameStride + 3 * static_cast<size_t>(plan.firstColumn);
+        return frameBits + static_cast<size_t>(plan.firstRow + y) * frameStride +
+               3 * static_cast<size_t>(plan.firstColumn);
     }
     const uint8_t* Second(int32_t y) const {
         return frameBits + static_cast<size_t>(plan.secondRow + y) * frameStride +
@@ -96,7 +99,9 @@ void AverageBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t bytes
 // Lines of the interleave that average with the next line of their image: at
 // the end there is no next line, and with an odd count the second image's last
 // line is copied too, so that the first image keeps the last line.
-int32_t AveragedLines(int32_t k) { return k <= 1 ? 0 : (k % 2 == 0 ? k - 1 : k - 2); }
+int32_t AveragedLines(int32_t k) {
+    return k <= 1 ? 0 : (k % 2 == 0 ? k - 1 : k - 2);
+}
 
 void RowInterlace(const Rows& rows, size_t bytes, int32_t m) {
     const int32_t averaged = AveragedLines(m);
@@ -171,13 +176,17 @@ void DlpCheckerboard(const Rows& rows, int32_t n, int32_t m) {
 }  // namespace
 
 void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out) {
-    const Rows rows{GetDibBits(frame), static_cast<size_t>(DibStride(GetDibWidth(frame))), GetDibBits(out),
-                    static_cast<size_t>(DibStride(GetDibWidth(out))), plan};
+    const Rows rows{GetDibBits(frame), static_cast<size_t>(DibStride(GetDibWidth(frame))),
+                    GetDibBits(out), static_cast<size_t>(DibStride(GetDibWidth(out))), plan};
     const size_t bytes = 3 * static_cast<size_t>(plan.n);
     const int32_t m = plan.m;
     switch (plan.mode) {
-        case kModeSideBySide: SideBySide(rows, bytes, m); break;
-        case kModeMirror: Mirror(rows, bytes, m); break;
+        case kModeSideBySide:
+            SideBySide(rows, bytes, m);
+            break;
+        case kModeMirror:
+            Mirror(rows, bytes, m);
+            break;
         case kModeAnaglyph:
             PerPixel(rows, bytes, m, [](const uint8_t* f, const uint8_t* s, uint8_t* o) {
                 o[kRed] = AnaglyphGray(f);
@@ -198,7 +207,9 @@ void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out) {
                 o[kRed] = AnaglyphGray(f);
             });
             break;
-        case kModeDuboisAnaglyph: PerPixel(rows, bytes, m, DuboisPixel); break;
+        case kModeDuboisAnaglyph:
+            PerPixel(rows, bytes, m, DuboisPixel);
+            break;
         case kModeYellowBlueAnaglyph:
             PerPixel(rows, bytes, m, [](const uint8_t* f, const uint8_t* s, uint8_t* o) {
                 o[kBlue] = s[kBlue];
@@ -206,10 +217,19 @@ void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out) {
                 o[kRed] = f[kRed];
             });
             break;
-        case kModeInterlaced: RowInterlace(rows, bytes, m); break;
-        case kModeSharpLcd: SharpLcd(rows, plan.n, m, plan.sharpLeadInFrame); break;
-        case kModeDlpCheckerboard: DlpCheckerboard(rows, plan.n, m); break;
-        case kModeColumnInterlace: ColumnInterlace(rows, plan.n, m); break;
-        default: break;  // unknown modes stay black
+        case kModeInterlaced:
+            RowInterlace(rows, bytes, m);
+            break;
+        case kModeSharpLcd:
+            SharpLcd(rows, plan.n, m, plan.sharpLeadInFrame);
+            break;
+        case kModeDlpCheckerboard:
+            DlpCheckerboard(rows, plan.n, m);
+            break;
+        case kModeColumnInterlace:
+            ColumnInterlace(rows, plan.n, m);
+            break;
+        default:
+            break;  // unknown modes stay black
     }
 }

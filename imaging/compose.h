@@ -13,4 +13,5 @@
 // of none, a negative crop, a crop that leaves no column (or fewer than no
 // row), or when the result cannot be created. A crop that leaves no row gives
 // an image of height 0.
-DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY, int32_t mode);
+DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+                           int32_t mode);

@@ -36,16 +36,20 @@ CropOffsets ComputeCropOffsets(int32_t width, int32_t height, int32_t dx, int32_
     return crop;
 }
 
-int32_t ScaleOffsetX(int32_t offsetX) { return ScaleOffset(CurrentZoomSettings().doubleWidth, offsetX); }
+int32_t ScaleOffsetX(int32_t offsetX) {
+    return ScaleOffset(CurrentZoomSettings().doubleWidth, offsetX);
+}
 
-int32_t ScaleOffsetY(int32_t offsetY) { return ScaleOffset(CurrentZoomSettings().doubleHeight, offsetY); }
+int32_t ScaleOffsetY(int32_t offsetY) {
+    return ScaleOffset(CurrentZoomSettings().doubleHeight, offsetY);
+}
 
 DibImage ComposeStereoFrame(DibImage frame, int32_t offsetX, int32_t offsetY, int32_t mode) {
     if (frame == nullptr) return nullptr;
     // Zooming comes first; crop and composition work on the zoomed frame.
     DibImage zoomed = ZoomImage(frame);
-    const CropOffsets crop =
-        ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed), ScaleOffsetX(offsetX), ScaleOffsetY(offsetY));
+    const CropOffsets crop = ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed),
+                                                ScaleOffsetX(offsetX), ScaleOffsetY(offsetY));
     DibImage result = ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, mode);
     FreeDibImage(zoomed);
     return result;

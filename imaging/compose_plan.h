@@ -9,8 +9,8 @@
 struct ComposePlan {
     int32_t mode = 0;
     bool swapEyes = false;
-    int32_t n = 0;             // columns of each image's window
-    int32_t m = 0;             // rows of each image's window
+    int32_t n = 0;  // columns of each image's window
+    int32_t m = 0;  // rows of each image's window
     int32_t resultWidth = 0;
     int32_t resultHeight = 0;
     int32_t firstColumn = 0;   // frame column of the first image's window (c1)
@@ -24,8 +24,8 @@ struct ComposePlan {
 
 // Fills *plan; false when no result can exist (frame none, a negative crop, no
 // column left, or a negative number of rows).
-bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY, int32_t mode,
-                    int32_t swapEyes, ComposePlan* plan);
+bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+                    int32_t mode, int32_t swapEyes, ComposePlan* plan);
 
 // Write the pixels the mode defines into `out`, a resultWidth x resultHeight
 // image, and nothing else: bytes that a mode leaves alone keep what `out` held.
@@ -33,8 +33,8 @@ void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out);
 void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage out);
 
 // The same as ComposeStereoPair, but drawn by the reference renderer.
-DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
-                                    int32_t mode);
+DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
+                                    int32_t negY, int32_t mode);
 
 // Pixels are blue, green, red.
 constexpr int kBlue = 0;
@@ -57,11 +57,14 @@ inline void DuboisPixel(const uint8_t* f, const uint8_t* s, uint8_t* out) {
     const double fr = f[kRed], fg = f[kGreen], fb = f[kBlue];
     const double sr = s[kRed], sg = s[kGreen], sb = s[kBlue];
     const double r =
-        ((((fr * 0.4561 + fb * 0.176381) + fg * 0.500484) - sr * 0.0434706) - sg * 0.0879388) - sb * 0.00155529;
-    const double g = ((sr * 0.378476 - ((fg * 0.0378246 + fb * 0.0157589) + fr * 0.0400822)) + sg * 0.73364) -
-                     sb * 0.0184503;
+        ((((fr * 0.4561 + fb * 0.176381) + fg * 0.500484) - sr * 0.0434706) - sg * 0.0879388) -
+        sb * 0.00155529;
+    const double g =
+        ((sr * 0.378476 - ((fg * 0.0378246 + fb * 0.0157589) + fr * 0.0400822)) + sg * 0.73364) -
+        sb * 0.0184503;
     const double b =
-        sb * 1.2264 - ((((fg * 0.0205971 + sg * 0.112961) + sr * 0.0721527) + fr * 0.0152161) + fb * 0.00546856);
+        sb * 1.2264 -
+        ((((fg * 0.0205971 + sg * 0.112961) + sr * 0.0721527) + fr * 0.0152161) + fb * 0.00546856);
     out[kRed] = ClampToByte(r);
     out[kGreen] = ClampToByte(g);
     out[kBlue] = ClampToByte(b);

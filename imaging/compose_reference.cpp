@@ -10,7 +10,7 @@
 namespace {
 
 class PairPixels {
-public:
+   public:
     PairPixels(const ComposePlan& plan, DibImage frame, DibImage out)
         : plan_(plan),
           frameBits_(GetDibBits(frame)),
@@ -19,13 +19,19 @@ public:
           outStride_(DibStride(GetDibWidth(out))) {}
 
     // F(x, y): frame pixel (c1 + x, negY + y).
-    const uint8_t* F(int64_t x, int64_t y) const { return Frame(plan_.firstColumn + x, plan_.firstRow + y); }
+    const uint8_t* F(int64_t x, int64_t y) const {
+        return Frame(plan_.firstColumn + x, plan_.firstRow + y);
+    }
     // S(x, y): frame pixel (c2 + x, posY + y).
-    const uint8_t* S(int64_t x, int64_t y) const { return Frame(plan_.secondColumn + x, plan_.secondRow + y); }
+    const uint8_t* S(int64_t x, int64_t y) const {
+        return Frame(plan_.secondColumn + x, plan_.secondRow + y);
+    }
     uint8_t* O(int64_t x, int64_t y) const { return outBits_ + y * outStride_ + 3 * x; }
 
-private:
-    const uint8_t* Frame(int64_t column, int64_t row) const { return frameBits_ + row * frameStride_ + 3 * column; }
+   private:
+    const uint8_t* Frame(int64_t column, int64_t row) const {
+        return frameBits_ + row * frameStride_ + 3 * column;
+    }
 
     const ComposePlan& plan_;
     const uint8_t* frameBits_;
@@ -34,7 +40,9 @@ private:
     int64_t outStride_;
 };
 
-void Copy(uint8_t* o, const uint8_t* p) { std::memcpy(o, p, 3); }
+void Copy(uint8_t* o, const uint8_t* p) {
+    std::memcpy(o, p, 3);
+}
 
 void Average(uint8_t* o, const uint8_t* p, const uint8_t* q) {
     for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((p[c] + q[c]) / 2);
@@ -43,7 +51,9 @@ void Average(uint8_t* o, const uint8_t* p, const uint8_t* q) {
 // Line t of the interleave, pixel i along the line. rows: lines are rows (mode
 // 7), otherwise columns (mode 80).
 void InterleaveLine(const PairPixels& px, bool rows, int64_t k, int64_t t, int64_t i) {
-    auto at = [rows](int64_t line, int64_t along) { return rows ? std::make_pair(along, line) : std::make_pair(line, along); };
+    auto at = [rows](int64_t line, int64_t along) {
+        return rows ? std::make_pair(along, line) : std::make_pair(line, along);
+    };
     const bool first = t % 2 == 0;
     auto image = [&](int64_t line) {
         const auto xy = at(line, i);
@@ -97,14 +107,20 @@ void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage
                     o[kGreen] = s[kGreen];
                     o[kBlue] = s[kBlue];
                     break;
-                case kModeDuboisAnaglyph: DuboisPixel(f, s, o); break;
+                case kModeDuboisAnaglyph:
+                    DuboisPixel(f, s, o);
+                    break;
                 case kModeYellowBlueAnaglyph:
                     o[kRed] = f[kRed];
                     o[kGreen] = f[kGreen];
                     o[kBlue] = s[kBlue];
                     break;
-                case kModeInterlaced: InterleaveLine(px, true, m, y, x); break;
-                case kModeColumnInterlace: InterleaveLine(px, false, n, x, y); break;
+                case kModeInterlaced:
+                    InterleaveLine(px, true, m, y, x);
+                    break;
+                case kModeColumnInterlace:
+                    InterleaveLine(px, false, n, x, y);
+                    break;
                 case kModeSharpLcd:
                     if (x % 2 == 0 && x + 1 < n) {
                         o[kRed] = f[kRed];
@@ -121,16 +137,18 @@ void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage
                     Copy(o, (x + y) % 2 == 0 ? px.F(x, lower) : px.S(x, lower));
                     break;
                 }
-                default: break;
+                default:
+                    break;
             }
         }
     }
 }
 
-DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
-                                    int32_t mode) {
+DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
+                                    int32_t negY, int32_t mode) {
     ComposePlan plan;
-    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, g_state.swapEyes, &plan)) return nullptr;
+    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, g_state.swapEyes, &plan))
+        return nullptr;
     DibImage result = CreateDibImage(plan.resultWidth, plan.resultHeight);
     if (result == nullptr) return nullptr;
     RenderStereoPairReference(plan, frame, result);

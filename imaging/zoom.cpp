@@ -51,7 +51,8 @@ const ProductTableType& ProductTable() {
 DibImage ZoomImage(DibImage frame) {
     if (frame == nullptr) return nullptr;
     const ZoomSettings settings = CurrentZoomSettings();
-    if (settings.zoomPercent == 100 && settings.doubleWidth == 0 && settings.doubleHeight == 0) return frame;
+    if (settings.zoomPercent == 100 && settings.doubleWidth == 0 && settings.doubleHeight == 0)
+        return frame;
     // Doubling is always the enlargement's job, whatever the zoom.
     if (settings.zoomPercent > 100 || settings.doubleWidth != 0 || settings.doubleHeight != 0) {
         return EnlargeImage(frame);
@@ -69,7 +70,8 @@ DibImage EnlargeImage(DibImage frame) {
         FreeDibImage(frame);
         return nullptr;
     }
-    DibImage result = CreateDibImage(static_cast<int32_t>(resultWidth), static_cast<int32_t>(zoomed.height));
+    DibImage result =
+        CreateDibImage(static_cast<int32_t>(resultWidth), static_cast<int32_t>(zoomed.height));
     if (result == nullptr) return frame;  // composed at its captured size instead
 
     // Doubling the height stretches to twice the height, then cuts the virtual
@@ -81,7 +83,8 @@ DibImage EnlargeImage(DibImage frame) {
         const uint32_t width = GetDibWidth(frame);
         const uint32_t height = GetDibHeight(frame);
         const uint32_t xStep = static_cast<uint32_t>(width * int64_t{kPositionOne} / virtualWidth);
-        const uint32_t yStep = static_cast<uint32_t>(height * int64_t{kPositionOne} / virtualHeight);
+        const uint32_t yStep =
+            static_cast<uint32_t>(height * int64_t{kPositionOne} / virtualHeight);
         const size_t frameStride = static_cast<size_t>(DibStride(width));
         const size_t resultStride = static_cast<size_t>(DibStride(resultWidth));
         const uint8_t* frameBits = GetDibBits(frame);
@@ -93,7 +96,8 @@ DibImage EnlargeImage(DibImage frame) {
             const uint32_t iy = ty >> kPositionBits;
             const uint32_t fy = (ty & kFractionMask) >> kWeightShift;
             const bool upperHalf = stacked && vy >= zoomed.height;
-            uint8_t* out = resultBits + static_cast<size_t>(upperHalf ? vy - zoomed.height : vy) * resultStride +
+            uint8_t* out = resultBits +
+                           static_cast<size_t>(upperHalf ? vy - zoomed.height : vy) * resultStride +
                            (upperHalf ? 3 * static_cast<size_t>(zoomed.width) : 0);
             const uint8_t* lowerRow = frameBits + iy * frameStride;
             // The frame's last row has no row above it to blend with.
@@ -132,7 +136,8 @@ DibImage ReduceImage(DibImage frame) {
     // The counting passes below assume the result is no larger than the frame.
     const int32_t zoom = CurrentZoomSettings().zoomPercent;
     const ZoomedSize zoomed = ZoomedSizeOf(zoom < 100 ? zoom : 100, frame);
-    DibImage result = CreateDibImage(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height));
+    DibImage result =
+        CreateDibImage(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height));
     if (result == nullptr || zoomed.height == 0) {
         // No result, or one without rows: there is nothing to average (and a
         // frame of height 0 would divide by zero below).

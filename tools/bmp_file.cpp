@@ -24,7 +24,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 uint32_t Le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -34,7 +36,8 @@ uint32_t Le32(const uint8_t* p) {
 int32_t Le32Signed(const uint8_t* p) {
     const uint32_t u = Le32(p);
     // Two's complement without relying on an implementation-defined conversion.
-    return u <= INT32_MAX ? static_cast<int32_t>(u) : static_cast<int32_t>(static_cast<int64_t>(u) - 0x100000000);
+    return u <= INT32_MAX ? static_cast<int32_t>(u)
+                          : static_cast<int32_t>(static_cast<int64_t>(u) - 0x100000000);
 }
 
 void PutLe16(uint8_t* p, uint32_t v) {
@@ -46,7 +49,9 @@ void PutLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-bool ReadExactly(FILE* f, void* buffer, size_t bytes) { return std::fread(buffer, 1, bytes, f) == bytes; }
+bool ReadExactly(FILE* f, void* buffer, size_t bytes) {
+    return std::fread(buffer, 1, bytes, f) == bytes;
+}
 
 // Length of an open file, or -1 when it cannot be told (on Windows, long is 32
 // bits: a file beyond 2 GB is larger than any image we accept anyway).
@@ -67,7 +72,8 @@ struct BmpLayout {
 };
 
 bool StandardMasks(const uint8_t* masks) {
-    return Le32(masks) == 0x00FF0000u && Le32(masks + 4) == 0x0000FF00u && Le32(masks + 8) == 0x000000FFu;
+    return Le32(masks) == 0x00FF0000u && Le32(masks + 4) == 0x0000FF00u &&
+           Le32(masks + 8) == 0x000000FFu;
 }
 
 BmpStatus ReadHeaders(FILE* f, int64_t fileLength, BmpLayout* layout) {
@@ -171,7 +177,8 @@ BmpStatus WriteAll(FILE* f, DibImage image) {
     // Remaining fields (colours used, important colours) stay 0: no palette.
 
     if (std::fwrite(head, 1, sizeof head, f) != sizeof head) return kBmpWriteFailed;
-    if (rowBytes != 0 && std::fwrite(GetDibBits(image), 1, rowBytes, f) != rowBytes) return kBmpWriteFailed;
+    if (rowBytes != 0 && std::fwrite(GetDibBits(image), 1, rowBytes, f) != rowBytes)
+        return kBmpWriteFailed;
     return kBmpOk;
 }
 
@@ -190,7 +197,8 @@ BmpStatus ReadBmpFile(const char* path, DibImage* out) {
     const BmpStatus status = ReadHeaders(f.get(), fileLength, &layout);
     if (status != kBmpOk) return status;
 
-    DibImage image = CreateDibImage(static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height));
+    DibImage image =
+        CreateDibImage(static_cast<int32_t>(layout.width), static_cast<int32_t>(layout.height));
     if (image == nullptr) return kBmpTooLarge;
     const BmpStatus rowStatus = ReadRows(f.get(), layout, image);
     if (rowStatus != kBmpOk) {
@@ -213,13 +221,20 @@ BmpStatus WriteBmpFile(const char* path, DibImage image) {
 
 const char* BmpStatusText(BmpStatus status) {
     switch (status) {
-        case kBmpOk: return "ok";
-        case kBmpMissing: return "missing";
-        case kBmpNotBmp: return "not a BMP";
-        case kBmpUnsupported: return "unsupported format";
-        case kBmpTruncated: return "truncated";
-        case kBmpTooLarge: return "too large";
-        case kBmpWriteFailed: return "cannot write";
+        case kBmpOk:
+            return "ok";
+        case kBmpMissing:
+            return "missing";
+        case kBmpNotBmp:
+            return "not a BMP";
+        case kBmpUnsupported:
+            return "unsupported format";
+        case kBmpTruncated:
+            return "truncated";
+        case kBmpTooLarge:
+            return "too large";
+        case kBmpWriteFailed:
+            return "cannot write";
     }
     return "unknown error";
 }

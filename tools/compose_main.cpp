@@ -1,3 +1,5 @@
 #include "tools/compose_tool.h"
 
-int main(int argc, char** argv) { return RunComposeTool(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+    return RunComposeTool(argc, argv, stdout, stderr);
+}

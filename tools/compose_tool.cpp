@@ -16,7 +16,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNoImage = 3;
 
 constexpr const char* kUsage =
-    "usage: tarven-compose [--mode N] [--dx N] [--dy N] [--zoom N] [--double-width] [--double-height] [--swap] "
+    "usage: tarven-compose [--mode N] [--dx N] [--dy N] [--zoom N] [--double-width] "
+    "[--double-height] [--swap] "
     "IN.bmp OUT.bmp\n";
 
 struct ComposeOptions {
@@ -80,7 +81,8 @@ std::string ParseArguments(int argc, char** argv, ComposeOptions* options) {
                 if (std::strcmp(arg, option.name) != 0) continue;
                 if (i + 1 >= argc) return std::string(option.name) + " needs a value";
                 if (!ParseInt32(argv[++i], option.value)) {
-                    return std::string(option.name) + ": not a 32-bit whole number: \"" + argv[i] + "\"";
+                    return std::string(option.name) + ": not a 32-bit whole number: \"" + argv[i] +
+                           "\"";
                 }
                 known = true;
             }
@@ -123,12 +125,14 @@ std::string ExplainNoImage(int64_t width, int64_t height, const ComposeOptions& 
         zoomedWidth = int64_t{zoom.zoomPercent} * width / 100;
         zoomedHeight = int64_t{zoom.zoomPercent} * height / 100;
         if (zoomedWidth == 0) {
-            return "at " + std::to_string(zoom.zoomPercent) + " % the frame is less than one pixel wide";
+            return "at " + std::to_string(zoom.zoomPercent) +
+                   " % the frame is less than one pixel wide";
         }
     }
     if (zoomedWidth / 2 == 0) return "the frame is too narrow to hold a pair of images";
-    const CropOffsets crop = ComputeCropOffsets(static_cast<int32_t>(zoomedWidth), static_cast<int32_t>(zoomedHeight),
-                                                ScaleOffsetX(options.offsetX), ScaleOffsetY(options.offsetY));
+    const CropOffsets crop =
+        ComputeCropOffsets(static_cast<int32_t>(zoomedWidth), static_cast<int32_t>(zoomedHeight),
+                           ScaleOffsetX(options.offsetX), ScaleOffsetY(options.offsetY));
     if (zoomedWidth / 2 - crop.posX - crop.negX <= 0) {
         return "the horizontal offset of " + std::to_string(options.offsetX) +
                " pixels leaves no column of either image";
@@ -140,7 +144,7 @@ std::string ExplainNoImage(int64_t width, int64_t height, const ComposeOptions& 
 // one run and puts the old values back, so that a caller in-process (the tests)
 // sees no change.
 class ScopedViewerSettings {
-public:
+   public:
     explicit ScopedViewerSettings(const ComposeOptions& options)
         : zoom_(g_state.zoomPercent),
           doubleWidth_(g_state.doubleWidth),
@@ -160,7 +164,7 @@ public:
     ScopedViewerSettings(const ScopedViewerSettings&) = delete;
     ScopedViewerSettings& operator=(const ScopedViewerSettings&) = delete;
 
-private:
+   private:
     int32_t zoom_, doubleWidth_, doubleHeight_, swapEyes_;
 };
 

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BmpFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         liveAtStart_ = LiveDibBlocks();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -71,7 +71,9 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
 }
 
 // Channel value of the test picture at file row r, column x, channel c.
-uint8_t Sample(int r, int x, int c) { return static_cast<uint8_t>(x * 37 + r * 11 + c * 101 + 5); }
+uint8_t Sample(int r, int x, int c) {
+    return static_cast<uint8_t>(x * 37 + r * 11 + c * 101 + 5);
+}
 
 struct BmpSpec {
     int32_t width = 3;
@@ -80,11 +82,11 @@ struct BmpSpec {
     uint32_t compression = 0;
     uint32_t infoBytes = 40;
     uint16_t planes = 1;
-    bool trailingMasks = false;    // three masks after a 40-byte header
+    bool trailingMasks = false;  // three masks after a 40-byte header
     uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
-    int64_t offsetOverride = -1;   // pixel offset field, when not the natural one
-    size_t dropTail = 0;           // bytes cut from the end of the file
-    size_t fileRows = SIZE_MAX;    // rows actually present (default: all)
+    int64_t offsetOverride = -1;  // pixel offset field, when not the natural one
+    size_t dropTail = 0;          // bytes cut from the end of the file
+    size_t fileRows = SIZE_MAX;   // rows actually present (default: all)
 };
 
 std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
@@ -92,7 +94,9 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
     std::vector<uint8_t> b(headers, 0);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 10, s.offsetOverride >= 0 ? static_cast<uint32_t>(s.offsetOverride) : static_cast<uint32_t>(headers));
+    Put32(b, 10,
+          s.offsetOverride >= 0 ? static_cast<uint32_t>(s.offsetOverride)
+                                : static_cast<uint32_t>(headers));
     Put32(b, 14, s.infoBytes);
     Put32(b, 18, static_cast<uint32_t>(s.width));
     Put32(b, 22, static_cast<uint32_t>(s.height));
@@ -136,7 +140,8 @@ void ExpectPicture(DibImage image, const BmpSpec& s) {
         const uint8_t* row = GetDibBits(image) + stored * stride;
         for (int x = 0; x < s.width; ++x) {
             for (int c = 0; c < 3; ++c) {
-                ASSERT_EQ(row[3 * x + c], Sample(r, x, c)) << "file row " << r << " column " << x << " channel " << c;
+                ASSERT_EQ(row[3 * x + c], Sample(r, x, c))
+                    << "file row " << r << " column " << x << " channel " << c;
             }
         }
         // The image's own row padding stays zero.
@@ -171,7 +176,11 @@ TEST_F(BmpFileTest, ReadsSupportedLayouts) {
         s.height = -2;
         cases.push_back({"32-bit bitfields in a V5 header, top-down", s});
     }
-    cases.push_back({"height 0", [] { BmpSpec s; s.height = 0; return s; }()});
+    cases.push_back({"height 0", [] {
+                         BmpSpec s;
+                         s.height = 0;
+                         return s;
+                     }()});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(c.spec.width));
         const std::string path = WriteBytes("in.bmp", BuildBmp(c.spec));
@@ -213,37 +222,94 @@ TEST_F(BmpFileTest, RejectsBadFiles) {
         {"wrong signature", spec([](BmpSpec& s) { (void)s; }), kBmpNotBmp},
         {"signature only", {'B', 'M'}, kBmpTruncated},
         {"file header only", spec([](BmpSpec&) {}), kBmpTruncated},
-        {"info header cut", spec([](BmpSpec& s) { s.height = 0; s.dropTail = 10; }), kBmpTruncated},
+        {"info header cut", spec([](BmpSpec& s) {
+             s.height = 0;
+             s.dropTail = 10;
+         }),
+         kBmpTruncated},
         {"info size 8", spec([](BmpSpec&) {}), kBmpNotBmp},
         {"core header", spec([](BmpSpec&) {}), kBmpUnsupported},
         {"info size 200", spec([](BmpSpec&) {}), kBmpUnsupported},
         {"8 bits per pixel", spec([](BmpSpec& s) { s.bitCount = 8; }), kBmpUnsupported},
         {"16 bits per pixel", spec([](BmpSpec& s) { s.bitCount = 16; }), kBmpUnsupported},
         {"24-bit RLE", spec([](BmpSpec& s) { s.compression = 1; }), kBmpUnsupported},
-        {"24-bit bitfields", spec([](BmpSpec& s) { s.compression = 3; s.trailingMasks = true; }), kBmpUnsupported},
-        {"32-bit PNG inside", spec([](BmpSpec& s) { s.bitCount = 32; s.compression = 5; }), kBmpUnsupported},
+        {"24-bit bitfields", spec([](BmpSpec& s) {
+             s.compression = 3;
+             s.trailingMasks = true;
+         }),
+         kBmpUnsupported},
+        {"32-bit PNG inside", spec([](BmpSpec& s) {
+             s.bitCount = 32;
+             s.compression = 5;
+         }),
+         kBmpUnsupported},
         {"swapped masks", spec([](BmpSpec& s) {
-             s.bitCount = 32; s.compression = 3; s.trailingMasks = true;
-             s.masks[0] = 0x000000FFu; s.masks[2] = 0x00FF0000u; }), kBmpUnsupported},
+             s.bitCount = 32;
+             s.compression = 3;
+             s.trailingMasks = true;
+             s.masks[0] = 0x000000FFu;
+             s.masks[2] = 0x00FF0000u;
+         }),
+         kBmpUnsupported},
         {"bitfield masks cut", spec([](BmpSpec& s) {
-             s.bitCount = 32; s.compression = 3; s.trailingMasks = true; s.height = 0; s.dropTail = 4; }), kBmpTruncated},
+             s.bitCount = 32;
+             s.compression = 3;
+             s.trailingMasks = true;
+             s.height = 0;
+             s.dropTail = 4;
+         }),
+         kBmpTruncated},
         {"two planes", spec([](BmpSpec& s) { s.planes = 2; }), kBmpUnsupported},
         {"width 0", spec([](BmpSpec& s) { s.width = 0; }), kBmpUnsupported},
         {"negative width", spec([](BmpSpec& s) { s.width = -3; }), kBmpUnsupported},
         {"width INT32_MIN", spec([](BmpSpec& s) { s.width = INT32_MIN; }), kBmpUnsupported},
-        {"width 65536", spec([](BmpSpec& s) { s.width = 65536; s.height = 1; }), kBmpTooLarge},
+        {"width 65536", spec([](BmpSpec& s) {
+             s.width = 65536;
+             s.height = 1;
+         }),
+         kBmpTooLarge},
         {"width INT32_MAX", spec([](BmpSpec& s) { s.width = INT32_MAX; }), kBmpTooLarge},
-        {"height 65536", spec([](BmpSpec& s) { s.width = 1; s.height = 65536; s.fileRows = 0; }), kBmpTooLarge},
-        {"height INT32_MIN", spec([](BmpSpec& s) { s.height = INT32_MIN; s.fileRows = 0; }), kBmpTooLarge},
-        {"65535 x 65535", spec([](BmpSpec& s) { s.width = 65535; s.height = 65535; s.fileRows = 0; }), kBmpTooLarge},
-        {"rows missing", spec([](BmpSpec& s) { s.width = 4000; s.height = 4000; s.fileRows = 1; }), kBmpTruncated},
+        {"height 65536", spec([](BmpSpec& s) {
+             s.width = 1;
+             s.height = 65536;
+             s.fileRows = 0;
+         }),
+         kBmpTooLarge},
+        {"height INT32_MIN", spec([](BmpSpec& s) {
+             s.height = INT32_MIN;
+             s.fileRows = 0;
+         }),
+         kBmpTooLarge},
+        {"65535 x 65535", spec([](BmpSpec& s) {
+             s.width = 65535;
+             s.height = 65535;
+             s.fileRows = 0;
+         }),
+         kBmpTooLarge},
+        {"rows missing", spec([](BmpSpec& s) {
+             s.width = 4000;
+             s.height = 4000;
+             s.fileRows = 1;
+         }),
+         kBmpTruncated},
         {"last byte missing", spec([](BmpSpec& s) { s.dropTail = 1; }), kBmpTruncated},
-        {"32-bit last byte missing", spec([](BmpSpec& s) { s.bitCount = 32; s.dropTail = 1; }), kBmpTruncated},
-        {"offset past the end", spec([](BmpSpec& s) { s.offsetOverride = 0x7FFFFFF0; }), kBmpTruncated},
-        {"offset 0xFFFFFFFF", spec([](BmpSpec& s) { s.offsetOverride = 0xFFFFFFFF; }), kBmpTruncated},
+        {"32-bit last byte missing", spec([](BmpSpec& s) {
+             s.bitCount = 32;
+             s.dropTail = 1;
+         }),
+         kBmpTruncated},
+        {"offset past the end", spec([](BmpSpec& s) { s.offsetOverride = 0x7FFFFFF0; }),
+         kBmpTruncated},
+        {"offset 0xFFFFFFFF", spec([](BmpSpec& s) { s.offsetOverride = 0xFFFFFFFF; }),
+         kBmpTruncated},
         {"offset inside the header", spec([](BmpSpec& s) { s.offsetOverride = 20; }), kBmpNotBmp},
         {"offset before the masks end", spec([](BmpSpec& s) {
-             s.bitCount = 32; s.compression = 3; s.trailingMasks = true; s.offsetOverride = 54; }), kBmpNotBmp},
+             s.bitCount = 32;
+             s.compression = 3;
+             s.trailingMasks = true;
+             s.offsetOverride = 54;
+         }),
+         kBmpNotBmp},
     };
     // Cases that need a raw field edit rather than a different picture.
     for (Case& c : cases) {
@@ -287,7 +353,8 @@ TEST_F(BmpFileTest, WriteThenReadGivesTheSameImage) {
             ASSERT_NE(image, nullptr);
             const int64_t stride = DibStride(width);
             for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < 3 * width; ++x) GetDibBits(image)[y * stride + x] = static_cast<uint8_t>(rng());
+                for (int x = 0; x < 3 * width; ++x)
+                    GetDibBits(image)[y * stride + x] = static_cast<uint8_t>(rng());
             }
             ASSERT_EQ(WriteBmpFile(path.c_str(), image), kBmpOk);
 

@@ -15,7 +15,7 @@
 namespace {
 
 class ComposeDriverTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         liveAtStart_ = LiveDibBlocks();
         saved_ = g_state;
@@ -42,7 +42,8 @@ protected:
 DibImage RandomFrame(std::mt19937& rng, int width, int height) {
     DibImage frame = CreateDibImage(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < 3 * width; ++x) GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
+        for (int x = 0; x < 3 * width; ++x)
+            GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
     }
     return frame;
 }
@@ -50,7 +51,8 @@ DibImage RandomFrame(std::mt19937& rng, int width, int height) {
 bool SameImage(DibImage a, DibImage b) {
     if (a == nullptr || b == nullptr) return a == b;
     if (GetDibWidth(a) != GetDibWidth(b) || GetDibHeight(a) != GetDibHeight(b)) return false;
-    const size_t bytes = static_cast<size_t>(DibStride(GetDibWidth(a)) * GetDibHeight(a)) + DIB_SLACK_BYTES;
+    const size_t bytes =
+        static_cast<size_t>(DibStride(GetDibWidth(a)) * GetDibHeight(a)) + DIB_SLACK_BYTES;
     return std::memcmp(a, b, bytes) == 0;
 }
 
@@ -78,7 +80,8 @@ TEST(CropOffsetsTest, SplitsAndLimitsTheOffsets) {
         {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, {0, 0, INT32_MAX - 10, INT32_MAX - 10}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.dx << "," << c.dy);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " by " << c.dx << "," << c.dy);
         const CropOffsets got = ComputeCropOffsets(c.width, c.height, c.dx, c.dy);
         EXPECT_EQ(got.posX, c.expected.posX);
         EXPECT_EQ(got.posY, c.expected.posY);
@@ -96,21 +99,23 @@ TEST_F(ComposeDriverTest, OffsetsAreScaledToTheZoomedFrame) {
         {100, 1, 0, 5, 5, 10, 5},
         {100, 0, 1, 0, -3, 0, -6},
         {33, 0, 0, 10, -10, 3, -3},
-        {100, 3, -1, 5, 5, 10, 10},  // any non-zero flag doubles
+        {100, 3, -1, 5, 5, 10, 10},   // any non-zero flag doubles
         {0, 0, 0, 250, -250, 2, -2},  // a zoom below 1 counts as 1
         {INT32_MAX, 1, 1, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN},
         {INT32_MAX, 0, 0, 100, -100, INT32_MAX, -INT32_MAX},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.zoom << "% " << c.doubleWidth << "/" << c.doubleHeight << " offsets "
-                                        << c.offsetX << "," << c.offsetY);
+        SCOPED_TRACE(testing::Message() << c.zoom << "% " << c.doubleWidth << "/" << c.doubleHeight
+                                        << " offsets " << c.offsetX << "," << c.offsetY);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
         EXPECT_EQ(ScaleOffsetX(c.offsetX), c.dx);
         EXPECT_EQ(ScaleOffsetY(c.offsetY), c.dy);
     }
 }
 
-TEST_F(ComposeDriverTest, NoneGivesNone) { EXPECT_EQ(ComposeStereoFrame(nullptr, 3, 4, 0), nullptr); }
+TEST_F(ComposeDriverTest, NoneGivesNone) {
+    EXPECT_EQ(ComposeStereoFrame(nullptr, 3, 4, 0), nullptr);
+}
 
 TEST_F(ComposeDriverTest, AtHundredPercentTheFrameItselfIsComposed) {
     std::mt19937 rng(1);
@@ -147,16 +152,18 @@ TEST_F(ComposeDriverTest, ChainsZoomCropAndMode) {
         {100, 0, 0, 2, 2, -1, 0, 40, 20},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.zoom << "% mode " << c.mode << " offsets " << c.offsetX << ","
-                                        << c.offsetY);
+        SCOPED_TRACE(testing::Message() << c.zoom << "% mode " << c.mode << " offsets " << c.offsetX
+                                        << "," << c.offsetY);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
         g_state.swapEyes = c.swap;
         DibImage frame = RandomFrame(rng, c.width, c.height);
         DibImage zoomed = ZoomImage(CopyDibImage(frame));
         ASSERT_NE(zoomed, nullptr);
-        const CropOffsets crop = ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed),
-                                                    ScaleOffsetX(c.offsetX), ScaleOffsetY(c.offsetY));
-        DibImage expected = ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, c.mode);
+        const CropOffsets crop =
+            ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed), ScaleOffsetX(c.offsetX),
+                               ScaleOffsetY(c.offsetY));
+        DibImage expected =
+            ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, c.mode);
         FreeDibImage(zoomed);
         DibImage result = ComposeStereoFrame(frame, c.offsetX, c.offsetY, c.mode);
         ASSERT_NE(result, nullptr);
@@ -204,7 +211,8 @@ TEST_F(ComposeDriverTest, OwnershipOnEveryPath) {
         {"composition fails at 100 %", 100, 0, 0, 40, 20, 0, 0, 3, 1, false},
         {"composition fails after enlarging", 200, 0, 0, 40, 20, 0, 0, 3, 2, false},
         {"composition fails after reducing", 50, 0, 0, 40, 20, 0, 0, 3, 2, false},
-        {"enlargement fails: the frame is composed as captured", 200, 0, 0, 40, 20, 2, 0, 0, 1, true},
+        {"enlargement fails: the frame is composed as captured", 200, 0, 0, 40, 20, 2, 0, 0, 1,
+         true},
         {"reduction fails", 50, 0, 0, 40, 20, 0, 0, 0, 1, false},
         {"offset of half the width leaves no column", 100, 0, 0, 40, 20, 20, 0, 0, 0, false},
         {"vertical offset limited to the margin", 100, 0, 0, 40, 20, 0, 15, 0, 0, true},
@@ -236,17 +244,18 @@ TEST_F(ComposeDriverTest, CropsThatLeaveNothing) {
         int resultWidth;  // mode 0; -1: none
         int resultHeight;
     } cases[] = {
-        {40, 20, 19, 0, 2, 20},      // |dx| just under half the width
-        {40, 20, 20, 0, -1, 0},      // half the width: nothing left
-        {40, 20, -500, 0, -1, 0},    // limited to 30, still more than a half
-        {40, 20, 0, 500, 40, 10},    // limited to 10 rows
-        {40, 20, 0, -500, 40, 10},
-        {9, 9, 4, 4, 8, 9},          // below the margin: no offset at all
+        {40, 20, 19, 0, 2, 20},                         // |dx| just under half the width
+        {40, 20, 20, 0, -1, 0},                         // half the width: nothing left
+        {40, 20, -500, 0, -1, 0},                       // limited to 30, still more than a half
+        {40, 20, 0, 500, 40, 10},                       // limited to 10 rows
+        {40, 20, 0, -500, 40, 10}, {9, 9, 4, 4, 8, 9},  // below the margin: no offset at all
         {9, 9, -4, -4, 8, 9},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " by " << c.offsetX << "," << c.offsetY);
-        DibImage result = ComposeStereoFrame(RandomFrame(rng, c.width, c.height), c.offsetX, c.offsetY, 0);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " by " << c.offsetX << "," << c.offsetY);
+        DibImage result =
+            ComposeStereoFrame(RandomFrame(rng, c.width, c.height), c.offsetX, c.offsetY, 0);
         if (c.resultWidth < 0) {
             EXPECT_EQ(result, nullptr);
             continue;

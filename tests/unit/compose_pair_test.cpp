@@ -23,10 +23,14 @@ struct Renderer {
     const char* name;
     ComposeFn compose;
 };
-void PrintTo(const Renderer& renderer, std::ostream* os) { *os << renderer.name; }
+void PrintTo(const Renderer& renderer, std::ostream* os) {
+    *os << renderer.name;
+}
 
 // Channel c of frame pixel (x, stored row y): distinct across the frame.
-uint8_t Value(int x, int y, int c) { return static_cast<uint8_t>(x * 13 + y * 61 + c * 89 + 7); }
+uint8_t Value(int x, int y, int c) {
+    return static_cast<uint8_t>(x * 13 + y * 61 + c * 89 + 7);
+}
 
 DibImage MakeFrame(int width, int height) {
     DibImage frame = CreateDibImage(width, height);
@@ -50,14 +54,17 @@ DibImage MakeUniformPair(const uint8_t first[3], const uint8_t second[3]) {
 }
 
 // Pixel at column x, stored row y.
-const uint8_t* At(DibImage image, int x, int y) { return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x; }
+const uint8_t* At(DibImage image, int x, int y) {
+    return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x;
+}
 
 std::string Rgb(const uint8_t* p) {
-    return "(" + std::to_string(p[kRed]) + "," + std::to_string(p[kGreen]) + "," + std::to_string(p[kBlue]) + ")";
+    return "(" + std::to_string(p[kRed]) + "," + std::to_string(p[kGreen]) + "," +
+           std::to_string(p[kBlue]) + ")";
 }
 
 class ComposePairTest : public ::testing::TestWithParam<Renderer> {
-protected:
+   protected:
     void SetUp() override {
         liveAtStart_ = LiveDibBlocks();
         savedSwap_ = g_state.swapEyes;
@@ -68,7 +75,8 @@ protected:
         FailDibAllocationAfter(0);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
-    DibImage Compose(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY, int32_t mode) {
+    DibImage Compose(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+                     int32_t mode) {
         return GetParam().compose(frame, posX, posY, negX, negY, mode);
     }
     long liveAtStart_ = 0;
@@ -116,7 +124,8 @@ TEST_P(ComposePairTest, SideBySideAndMirrorTakeTheirColumnsAndRows) {
                 }
                 const int rowOffset = x < c.width / 2 ? c.firstRowOffset : c.secondRowOffset;
                 const Source from{c.columns[x], y + rowOffset};
-                ASSERT_EQ(Rgb(got), Rgb(At(frame, from.column, from.row))) << "x " << x << " y " << y;
+                ASSERT_EQ(Rgb(got), Rgb(At(frame, from.column, from.row)))
+                    << "x " << x << " y " << y;
             }
         }
         FreeDibImage(result);
@@ -164,7 +173,11 @@ TEST_P(ComposePairTest, PixelAnaglyphs) {
         {"second gray of green", kModeAnaglyph, {0, 0, 255}, {0, 255, 0}, {29, 149, 149}},
         {"half colour: gray red", kModeHalfColorAnaglyph, {0, 255, 0}, {10, 20, 30}, {149, 20, 30}},
         {"half colour: white", kModeHalfColorAnaglyph, {255, 255, 255}, {1, 2, 3}, {255, 2, 3}},
-        {"Dubois white/white", kModeDuboisAnaglyph, {255, 255, 255}, {255, 255, 255}, {255, 254, 255}},
+        {"Dubois white/white",
+         kModeDuboisAnaglyph,
+         {255, 255, 255},
+         {255, 255, 255},
+         {255, 254, 255}},
         {"Dubois white/black", kModeDuboisAnaglyph, {255, 255, 255}, {0, 0, 0}, {255, 0, 0}},
         {"Dubois black/white", kModeDuboisAnaglyph, {0, 0, 0}, {255, 255, 255}, {0, 255, 255}},
         {"Dubois mid grey", kModeDuboisAnaglyph, {128, 128, 128}, {128, 128, 128}, {128, 128, 128}},
@@ -200,7 +213,9 @@ struct Line {
     bool averaged;
 };
 
-Line L(char image, int index, bool averaged) { return {image == 'F', index, averaged}; }
+Line L(char image, int index, bool averaged) {
+    return {image == 'F', index, averaged};
+}
 
 void Average(const uint8_t* a, const uint8_t* b, uint8_t* out) {
     for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((a[c] + b[c]) / 2);
@@ -215,13 +230,17 @@ TEST_P(ComposePairTest, InterleaveByRowsAndColumns) {
         {2, {L('F', 0, true), L('S', 1, false)}},
         {3, {L('F', 0, true), L('S', 1, false), L('F', 2, false)}},
         {4, {L('F', 0, true), L('S', 1, true), L('F', 2, true), L('S', 3, false)}},
-        {5, {L('F', 0, true), L('S', 1, true), L('F', 2, true), L('S', 3, false), L('F', 4, false)}},
-        {6, {L('F', 0, true), L('S', 1, true), L('F', 2, true), L('S', 3, true), L('F', 4, true), L('S', 5, false)}},
+        {5,
+         {L('F', 0, true), L('S', 1, true), L('F', 2, true), L('S', 3, false), L('F', 4, false)}},
+        {6,
+         {L('F', 0, true), L('S', 1, true), L('F', 2, true), L('S', 3, true), L('F', 4, true),
+          L('S', 5, false)}},
     };
     for (const auto& c : cases) {
         for (int32_t mode : {kModeInterlaced, kModeColumnInterlace}) {
             for (int32_t swap : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "k " << c.k << " mode " << mode << " swap " << swap);
+                SCOPED_TRACE(testing::Message()
+                             << "k " << c.k << " mode " << mode << " swap " << swap);
                 g_state.swapEyes = swap;
                 const bool rows = mode == kModeInterlaced;
                 // k lines, 3 pixels along each; a crop of 1 on each axis shows
@@ -246,13 +265,15 @@ TEST_P(ComposePairTest, InterleaveByRowsAndColumns) {
                         const int x = rows ? i : t, y = rows ? t : i;
                         const int nx = rows ? i : line.index + 1, ny = rows ? line.index + 1 : i;
                         uint8_t expected[3];
-                        const uint8_t* here = pixel(line.first, rows ? i : line.index, rows ? line.index : i);
+                        const uint8_t* here =
+                            pixel(line.first, rows ? i : line.index, rows ? line.index : i);
                         if (line.averaged) {
                             Average(here, pixel(line.first, nx, ny), expected);
                         } else {
                             std::copy(here, here + 3, expected);
                         }
-                        ASSERT_EQ(Rgb(At(result, x, y)), Rgb(expected)) << "line " << t << " pixel " << i;
+                        ASSERT_EQ(Rgb(At(result, x, y)), Rgb(expected))
+                            << "line " << t << " pixel " << i;
                     }
                 }
                 FreeDibImage(result);
@@ -332,7 +353,8 @@ TEST_P(ComposePairTest, DlpCheckerboard) {
                 for (int x = 0; x < 5; ++x) {
                     const int sampled = y - y % 2;
                     const int column = (x + y) % 2 == 0 ? c1 + x : c2 + x;
-                    ASSERT_EQ(Rgb(At(result, x, y)), Rgb(At(frame, column, sampled))) << x << "," << y;
+                    ASSERT_EQ(Rgb(At(result, x, y)), Rgb(At(frame, column, sampled)))
+                        << x << "," << y;
                 }
             }
             FreeDibImage(result);
@@ -345,7 +367,8 @@ TEST_P(ComposePairTest, OtherModesAreBlack) {
     const struct {
         int32_t mode;
         int width;
-    } cases[] = {{10, 6}, {11, 6}, {79, 6}, {81, 6}, {INT32_MAX, 6}, {-1, 12}, {-80, 12}, {INT32_MIN, 12}};
+    } cases[] = {{10, 6},        {11, 6},  {79, 6},   {81, 6},
+                 {INT32_MAX, 6}, {-1, 12}, {-80, 12}, {INT32_MIN, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         DibImage frame = MakeFrame(12, 5);
@@ -354,7 +377,8 @@ TEST_P(ComposePairTest, OtherModesAreBlack) {
         ASSERT_EQ(GetDibWidth(result), c.width);
         ASSERT_EQ(GetDibHeight(result), 5);
         const size_t bytes = static_cast<size_t>(DibStride(c.width) * 5);
-        EXPECT_EQ(std::count(GetDibBits(result), GetDibBits(result) + bytes, 0), static_cast<std::ptrdiff_t>(bytes));
+        EXPECT_EQ(std::count(GetDibBits(result), GetDibBits(result) + bytes, 0),
+                  static_cast<std::ptrdiff_t>(bytes));
         FreeDibImage(result);
         FreeDibImage(frame);
     }
@@ -421,6 +445,8 @@ TEST_P(ComposePairTest, NoneAndAllocationFailureGiveNone) {
 INSTANTIATE_TEST_SUITE_P(Renderers, ComposePairTest,
                          ::testing::Values(Renderer{"rows", ComposeStereoPair},
                                            Renderer{"reference", ComposeStereoPairReference}),
-                         [](const ::testing::TestParamInfo<Renderer>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Renderer>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -24,7 +24,8 @@ DibImage RandomFrame(std::mt19937& rng, int width, int height) {
 }
 
 size_t BlockBytes(DibImage image) {
-    return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image)) + DIB_SLACK_BYTES;
+    return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image)) +
+           DIB_SLACK_BYTES;
 }
 
 // Sentinel over everything behind the header: rows, padding and slack.
@@ -57,9 +58,10 @@ TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
         const int32_t negY = RandomCrop(rng, height / 2 + 1);
         for (int32_t mode : modes) {
             for (int32_t swap : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " frame " << width << "x" << height << " crop "
-                                                << posX << "," << posY << "," << negX << "," << negY << " mode "
-                                                << mode << " swap " << swap);
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << " frame " << width << "x" << height << " crop "
+                             << posX << "," << posY << "," << negX << "," << negY << " mode "
+                             << mode << " swap " << swap);
                 ComposePlan plan;
                 if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, swap, &plan)) continue;
                 for (uint8_t sentinel : {uint8_t{0xA5}, uint8_t{0x00}, uint8_t{0xFF}}) {
@@ -68,14 +70,16 @@ TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
                     RenderStereoPair(plan, frame, fast);
                     RenderStereoPairReference(plan, frame, reference);
                     const size_t bytes = BlockBytes(fast);
-                    ASSERT_EQ(std::memcmp(fast, reference, bytes), 0) << "sentinel " << int{sentinel};
+                    ASSERT_EQ(std::memcmp(fast, reference, bytes), 0)
+                        << "sentinel " << int{sentinel};
                     FreeDibImage(fast);
                     FreeDibImage(reference);
                 }
                 // And through the public entry points, which read swapEyes themselves.
                 g_state.swapEyes = swap;
                 DibImage fast = ComposeStereoPair(frame, posX, posY, negX, negY, mode);
-                DibImage reference = ComposeStereoPairReference(frame, posX, posY, negX, negY, mode);
+                DibImage reference =
+                    ComposeStereoPairReference(frame, posX, posY, negX, negY, mode);
                 ASSERT_NE(fast, nullptr);
                 ASSERT_NE(reference, nullptr);
                 ASSERT_EQ(std::memcmp(fast, reference, BlockBytes(fast)), 0);

@@ -26,13 +26,13 @@ struct ToolRun {
 };
 
 class ComposeToolTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         liveAtStart_ = LiveDibBlocks();
         saved_ = g_state;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("tarven_compose_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
+        dir_ = fs::temp_directory_path() / ("tarven_compose_" + std::string(info->name()) + "_" +
+                                            std::to_string(std::random_device{}()));
         fs::create_directories(dir_);
     }
     void TearDown() override {
@@ -77,7 +77,8 @@ protected:
         std::mt19937 rng(seed);
         DibImage frame = CreateDibImage(width, height);
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < 3 * width; ++x) GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
+            for (int x = 0; x < 3 * width; ++x)
+                GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
         }
         EXPECT_EQ(WriteBmpFile(path.c_str(), frame), kBmpOk);
         return frame;
@@ -91,8 +92,8 @@ protected:
 bool SamePixels(DibImage a, DibImage b) {
     if (a == nullptr || b == nullptr) return false;
     if (GetDibWidth(a) != GetDibWidth(b) || GetDibHeight(a) != GetDibHeight(b)) return false;
-    return std::memcmp(GetDibBits(a), GetDibBits(b), static_cast<size_t>(DibStride(GetDibWidth(a)) * GetDibHeight(a))) ==
-           0;
+    return std::memcmp(GetDibBits(a), GetDibBits(b),
+                       static_cast<size_t>(DibStride(GetDibWidth(a)) * GetDibHeight(a))) == 0;
 }
 
 TEST_F(ComposeToolTest, SideBySideWithoutOffsetWritesTheInputBack) {
@@ -192,28 +193,68 @@ TEST_F(ComposeToolTest, ErrorsWriteNothing) {
         std::vector<std::string> messageParts;
         std::string outputPath;
     } cases[] = {
-        {"no arguments", {}, 2, {"expected an input and an output file", "usage: tarven-compose"}, out},
+        {"no arguments",
+         {},
+         2,
+         {"expected an input and an output file", "usage: tarven-compose"},
+         out},
         {"one file", {good}, 2, {"expected an input and an output file"}, out},
         {"three files", {good, out, out + "2"}, 2, {"expected an input and an output file"}, out},
         {"unknown option", {"--fast", good, out}, 2, {"unknown option --fast", "usage:"}, out},
         {"single dash option", {"-m", "3", good, out}, 2, {"unknown option -m"}, out},
         {"value missing", {good, out, "--mode"}, 2, {"--mode needs a value"}, out},
-        {"not a number", {"--mode", "three", good, out}, 2, {"--mode: not a 32-bit whole number: \"three\""}, out},
+        {"not a number",
+         {"--mode", "three", good, out},
+         2,
+         {"--mode: not a 32-bit whole number: \"three\""},
+         out},
         {"trailing junk", {"--dx", "12px", good, out}, 2, {"--dx: not a 32-bit whole number"}, out},
         {"empty value", {"--dy", "", good, out}, 2, {"--dy: not a 32-bit whole number"}, out},
         {"sign only", {"--dy", "-", good, out}, 2, {"--dy: not a 32-bit whole number"}, out},
-        {"overflow", {"--zoom", "2147483648", good, out}, 2, {"--zoom: not a 32-bit whole number"}, out},
-        {"underflow", {"--dx", "-2147483649", good, out}, 2, {"--dx: not a 32-bit whole number"}, out},
-        {"very long number", {"--dx", "99999999999999999999999", good, out}, 2, {"--dx: not a 32-bit"}, out},
+        {"overflow",
+         {"--zoom", "2147483648", good, out},
+         2,
+         {"--zoom: not a 32-bit whole number"},
+         out},
+        {"underflow",
+         {"--dx", "-2147483649", good, out},
+         2,
+         {"--dx: not a 32-bit whole number"},
+         out},
+        {"very long number",
+         {"--dx", "99999999999999999999999", good, out},
+         2,
+         {"--dx: not a 32-bit"},
+         out},
         {"missing input", {missing, out}, 2, {missing + ": missing"}, out},
         {"text input", {text, out}, 2, {text + ": not a BMP"}, out},
         {"truncated input", {cut, out}, 2, {cut + ": truncated"}, out},
-        {"output cannot be written", {good, unwritable}, 2, {unwritable + ": cannot write"}, unwritable},
-        {"zoom leaves nothing", {"--zoom", "1", narrow, out}, 3, {"no image from", "less than one pixel wide"}, out},
+        {"output cannot be written",
+         {good, unwritable},
+         2,
+         {unwritable + ": cannot write"},
+         unwritable},
+        {"zoom leaves nothing",
+         {"--zoom", "1", narrow, out},
+         3,
+         {"no image from", "less than one pixel wide"},
+         out},
         {"zoom too large", {"--zoom", "200000", good, out}, 3, {"more than 65535 on a side"}, out},
-        {"doubling too large", {"--zoom", "100000", "--double-height", good, out}, 3, {"65535"}, out},
-        {"offset leaves nothing", {"--dx", "25", good, out}, 3, {"offset of 25 pixels leaves no column"}, out},
-        {"negative offset leaves nothing", {"--dx", "-2147483648", good, out}, 3, {"leaves no column"}, out},
+        {"doubling too large",
+         {"--zoom", "100000", "--double-height", good, out},
+         3,
+         {"65535"},
+         out},
+        {"offset leaves nothing",
+         {"--dx", "25", good, out},
+         3,
+         {"offset of 25 pixels leaves no column"},
+         out},
+        {"negative offset leaves nothing",
+         {"--dx", "-2147483648", good, out},
+         3,
+         {"leaves no column"},
+         out},
         {"frame too narrow", {single, out}, 3, {"too narrow to hold a pair"}, out},
     };
     for (const auto& c : cases) {
@@ -221,7 +262,8 @@ TEST_F(ComposeToolTest, ErrorsWriteNothing) {
         const ToolRun run = Run(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         for (const std::string& part : c.messageParts) {
-            EXPECT_NE(run.err.find(part), std::string::npos) << "message: " << run.err << "missing: " << part;
+            EXPECT_NE(run.err.find(part), std::string::npos)
+                << "message: " << run.err << "missing: " << part;
         }
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(fs::exists(c.outputPath)) << "something was written";

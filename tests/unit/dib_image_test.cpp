@@ -12,7 +12,7 @@
 namespace {
 
 class DibImageTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { liveAtStart_ = LiveDibBlocks(); }
     void TearDown() override {
         FailDibAllocationAfter(0);
@@ -21,7 +21,9 @@ protected:
     long liveAtStart_ = 0;
 };
 
-const uint8_t* Bytes(DibImage image) { return reinterpret_cast<const uint8_t*>(image); }
+const uint8_t* Bytes(DibImage image) {
+    return reinterpret_cast<const uint8_t*>(image);
+}
 
 // Every byte of a fresh block is zero, up to the last byte of its slack. Under
 // ASan this also proves the block is as long as it must be.
@@ -89,15 +91,11 @@ TEST_F(DibImageTest, ColourTableLiesBetweenHeaderAndRows) {
         uint16_t bitCount;
         size_t rowsAfterHeader;
     } cases[] = {
-        {40, 16, 4, 64},   // colours used wins over the bit count
-        {36, 16, 4, 64},
-        {40, 0, 8, 1024},  // 2^8 entries
-        {40, 0, 1, 8},
-        {40, 0, 4, 64},
-        {40, 0, 24, 0},
-        {40, 0, 32, 0},
-        {40, 3, 24, 12},   // an optional palette of a true-colour bitmap
-        {12, 16, 1, 8},    // too short a header to carry colours used
+        {40, 16, 4, 64},                    // colours used wins over the bit count
+        {36, 16, 4, 64}, {40, 0, 8, 1024},  // 2^8 entries
+        {40, 0, 1, 8},   {40, 0, 4, 64},   {40, 0, 24, 0},
+        {40, 0, 32, 0},  {40, 3, 24, 12},  // an optional palette of a true-colour bitmap
+        {12, 16, 1, 8},                    // too short a header to carry colours used
         {124, 2, 8, 8},
     };
     for (const auto& c : cases) {
@@ -175,9 +173,20 @@ TEST_F(DibImageTest, ImpossibleSizesGiveNone) {
         int32_t width;
         int32_t height;
     } cases[] = {
-        {0, 10},          {-1, 10},         {-2, 10},      {-5, 1},    {INT32_MIN, 1},
-        {65536, 1},       {INT32_MAX, 1},   {1, -1},       {10, -600}, {1, INT32_MIN},
-        {1, 65536},       {1, INT32_MAX},   {65535, 65535}, {INT32_MAX, INT32_MAX},
+        {0, 10},
+        {-1, 10},
+        {-2, 10},
+        {-5, 1},
+        {INT32_MIN, 1},
+        {65536, 1},
+        {INT32_MAX, 1},
+        {1, -1},
+        {10, -600},
+        {1, INT32_MIN},
+        {1, 65536},
+        {1, INT32_MAX},
+        {65535, 65535},
+        {INT32_MAX, INT32_MAX},
         {INT32_MIN, INT32_MIN},
     };
     for (const auto& c : cases) {

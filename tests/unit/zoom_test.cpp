@@ -15,7 +15,7 @@
 namespace {
 
 class ZoomTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         liveAtStart_ = LiveDibBlocks();
         saved_ = g_state;
@@ -37,7 +37,9 @@ protected:
     ViewerState saved_;
 };
 
-uint8_t* At(DibImage image, int x, int y) { return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x; }
+uint8_t* At(DibImage image, int x, int y) {
+    return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x;
+}
 
 // A frame whose pixels are grey levels given per stored row, bottom row first.
 DibImage GreyFrame(const std::vector<std::vector<int>>& rows) {
@@ -63,7 +65,8 @@ DibImage UniformFrame(int width, int height, uint8_t value) {
 DibImage RandomFrame(std::mt19937& rng, int width, int height) {
     DibImage frame = CreateDibImage(width, height);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < 3 * width; ++x) GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
+        for (int x = 0; x < 3 * width; ++x)
+            GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
     }
     return frame;
 }
@@ -109,34 +112,56 @@ TEST_F(ZoomTest, ResamplesTheListedFrames) {
     };
     const Case cases[] = {
         {"200 % of a black/grey 2x2",
-         200, 0, 0,
+         200,
+         0,
+         0,
          {{0, 200}, {0, 200}},
          {{0, 100, 200, 200}, {0, 99, 200, 200}, {0, 0, 200, 200}, {0, 0, 200, 200}}},
         {"200 % of a uniform 3x2 of 100",
-         200, 0, 0,
+         200,
+         0,
+         0,
          {{100, 100, 100}, {100, 100, 100}},
          {{100, 99, 100, 99, 100, 100},
           {99, 98, 99, 98, 100, 100},
           {100, 100, 100, 100, 100, 100},
           {100, 100, 100, 100, 100, 100}}},
         {"50 % of black/white", 50, 0, 0, {{0, 255}, {0, 255}}, {{127}}},
-        {"66 % of a uniform 3x3 of 255", 66, 0, 0, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}, {{253}}},
+        {"66 % of a uniform 3x3 of 255",
+         66,
+         0,
+         0,
+         {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}},
+         {{253}}},
         {"double width of 0, 100, 200",
-         100, 1, 0,
+         100,
+         1,
+         0,
          {{0, 100, 200}, {0, 100, 200}},
          {{0, 50, 100, 149, 200, 200}, {0, 0, 100, 100, 200, 200}}},
-        {"a doubling flag of 7 is a doubling", 100, 7, 0, {{0, 100, 200}}, {{0, 0, 100, 100, 200, 200}}},
+        {"a doubling flag of 7 is a doubling",
+         100,
+         7,
+         0,
+         {{0, 100, 200}},
+         {{0, 0, 100, 100, 200, 200}}},
         {"a single column is all last column: copies only",
-         100, 0, 1,
+         100,
+         0,
+         1,
          {{0}, {40}, {80}, {120}},
          {{0, 80}, {0, 80}, {40, 120}, {40, 120}}},
         {"double height of a 2x4 frame",
-         100, 0, 1,
+         100,
+         0,
+         1,
          {{0, 0}, {40, 40}, {80, 80}, {120, 120}},
          // Left: the lower two rows stretched over four; right: the upper two.
          {{0, 0, 80, 80}, {20, 0, 99, 80}, {40, 40, 120, 120}, {59, 40, 120, 120}}},
         {"both doublings act as double height",
-         100, 1, 1,
+         100,
+         1,
+         1,
          {{0, 0}, {40, 40}, {80, 80}, {120, 120}},
          {{0, 0, 80, 80}, {20, 0, 99, 80}, {40, 40, 120, 120}, {59, 40, 120, 120}}},
     };
@@ -179,9 +204,12 @@ TEST_F(ZoomTest, HalvingAveragesBlocksOfFour) {
         for (int y = 0; y < height / 2; ++y) {
             for (int x = 0; x < width / 2; ++x) {
                 for (int c = 0; c < 3; ++c) {
-                    const int lower = (At(copy, 2 * x, 2 * y)[c] + At(copy, 2 * x + 1, 2 * y)[c]) / 2;
-                    const int upper = (At(copy, 2 * x, 2 * y + 1)[c] + At(copy, 2 * x + 1, 2 * y + 1)[c]) / 2;
-                    ASSERT_EQ(At(result, x, y)[c], (lower + upper) / 2) << width << "x" << height << " at " << x << "," << y;
+                    const int lower =
+                        (At(copy, 2 * x, 2 * y)[c] + At(copy, 2 * x + 1, 2 * y)[c]) / 2;
+                    const int upper =
+                        (At(copy, 2 * x, 2 * y + 1)[c] + At(copy, 2 * x + 1, 2 * y + 1)[c]) / 2;
+                    ASSERT_EQ(At(result, x, y)[c], (lower + upper) / 2)
+                        << width << "x" << height << " at " << x << "," << y;
                 }
             }
         }
@@ -200,7 +228,8 @@ TEST_F(ZoomTest, ReductionOfUniformFramesStaysClose) {
         const int height = 1 + static_cast<int>(rng() % 40);
         const uint8_t value = static_cast<uint8_t>(16 + rng() % 240);
         const int wz = zoom * width / 100, hz = zoom * height / 100;
-        SCOPED_TRACE(testing::Message() << zoom << " % of " << width << "x" << height << " value " << int{value});
+        SCOPED_TRACE(testing::Message()
+                     << zoom << " % of " << width << "x" << height << " value " << int{value});
         DibImage result = ZoomImage(UniformFrame(width, height, value));
         if (wz == 0) {
             EXPECT_EQ(result, nullptr);
@@ -210,7 +239,8 @@ TEST_F(ZoomTest, ReductionOfUniformFramesStaysClose) {
         ASSERT_EQ(GetDibWidth(result), wz);
         ASSERT_EQ(GetDibHeight(result), hz);
         // Each truncated weight loses less than 1/8192 of a pixel.
-        const double keep = (1.0 - (width / wz + 2) / 8192.0) * (1.0 - (height / (hz > 0 ? hz : 1) + 2) / 8192.0);
+        const double keep =
+            (1.0 - (width / wz + 2) / 8192.0) * (1.0 - (height / (hz > 0 ? hz : 1) + 2) / 8192.0);
         const int lowest = static_cast<int>(value * keep) - 2;
         for (const auto& row : Levels(result)) {
             for (int v : row) {
@@ -229,7 +259,8 @@ TEST_F(ZoomTest, ReductionAtOrAboveHundredIsACopy) {
     DibImage copy = CopyDibImage(frame);
     DibImage result = ReduceImage(frame);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(std::memcmp(result, copy, static_cast<size_t>(DibStride(7) * 5) + DIB_SLACK_BYTES), 0);
+    EXPECT_EQ(std::memcmp(result, copy, static_cast<size_t>(DibStride(7) * 5) + DIB_SLACK_BYTES),
+              0);
     FreeDibImage(result);
     FreeDibImage(copy);
 }
@@ -246,8 +277,8 @@ TEST_F(ZoomTest, EnlargementMatchesPerPixelBilinear) {
     for (const auto& s : settings) {
         for (int round = 0; round < 12; ++round) {
             const int64_t w = 1 + rng() % 23, h = 1 + rng() % 13;
-            SCOPED_TRACE(testing::Message() << s.zoom << "% dw " << s.doubleWidth << " dh " << s.doubleHeight << " "
-                                            << w << "x" << h);
+            SCOPED_TRACE(testing::Message() << s.zoom << "% dw " << s.doubleWidth << " dh "
+                                            << s.doubleHeight << " " << w << "x" << h);
             Set(s.zoom, s.doubleWidth, s.doubleHeight);
             DibImage frame = RandomFrame(rng, static_cast<int>(w), static_cast<int>(h));
             DibImage copy = CopyDibImage(frame);
@@ -275,25 +306,30 @@ TEST_F(ZoomTest, EnlargementMatchesPerPixelBilinear) {
                     const int64_t tx = vx * (w * 16384 / vw);
                     const int64_t ix = tx / 16384, fx = (tx % 16384) / 64;
                     const bool upper = s.doubleHeight && vy >= hz;
-                    const int ox = static_cast<int>(upper ? wz + vx : vx), oy = static_cast<int>(upper ? vy - hz : vy);
+                    const int ox = static_cast<int>(upper ? wz + vx : vx),
+                              oy = static_cast<int>(upper ? vy - hz : vy);
                     ++seen[static_cast<size_t>(oy * GetDibWidth(result) + ox)];
                     for (int c = 0; c < 3; ++c) {
                         const int x0 = static_cast<int>(ix), y0 = static_cast<int>(iy);
                         int expected = At(copy, x0, y0)[c];
                         if (ix < w - 1 && iy < h - 1) {
-                            const int lower = T[At(copy, x0, y0)[c]][255 - fx] + T[At(copy, x0 + 1, y0)[c]][fx];
-                            const int up = T[At(copy, x0, y0 + 1)[c]][255 - fx] + T[At(copy, x0 + 1, y0 + 1)[c]][fx];
+                            const int lower =
+                                T[At(copy, x0, y0)[c]][255 - fx] + T[At(copy, x0 + 1, y0)[c]][fx];
+                            const int up = T[At(copy, x0, y0 + 1)[c]][255 - fx] +
+                                           T[At(copy, x0 + 1, y0 + 1)[c]][fx];
                             expected = T[lower][255 - fy] + T[up][fy];
                         }
                         ASSERT_EQ(At(result, ox, oy)[c], expected) << "virtual " << vx << "," << vy;
                     }
                 }
             }
-            for (int count : seen) ASSERT_EQ(count, 1) << "every result pixel is written exactly once";
+            for (int count : seen)
+                ASSERT_EQ(count, 1) << "every result pixel is written exactly once";
             // At 100 % with double width, even result columns copy the frame's columns.
             if (s.zoom == 100 && s.doubleWidth && !s.doubleHeight) {
                 for (int y = 0; y < h; ++y) {
-                    for (int x = 0; x < w; ++x) ASSERT_EQ(std::memcmp(At(result, 2 * x, y), At(copy, x, y), 3), 0);
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(std::memcmp(At(result, 2 * x, y), At(copy, x, y), 3), 0);
                 }
             }
             FreeDibImage(result);
@@ -334,8 +370,12 @@ TEST_F(ZoomTest, SettingsOutsideTheirRangeAreBroughtIn) {
         int32_t zoom, doubleWidth, doubleHeight;
         ZoomSettings expected;
     } cases[] = {
-        {100, 0, 0, {100, 0, 0}},       {0, 0, 0, {1, 0, 0}},          {-50, 0, 0, {1, 0, 0}},
-        {INT32_MIN, 2, -1, {1, 1, 1}},  {INT32_MAX, 0, 5, {INT32_MAX, 0, 1}}, {250, 1, 0, {250, 1, 0}},
+        {100, 0, 0, {100, 0, 0}},
+        {0, 0, 0, {1, 0, 0}},
+        {-50, 0, 0, {1, 0, 0}},
+        {INT32_MIN, 2, -1, {1, 1, 1}},
+        {INT32_MAX, 0, 5, {INT32_MAX, 0, 1}},
+        {250, 1, 0, {250, 1, 0}},
     };
     for (const auto& c : cases) {
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
@@ -392,7 +432,8 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
                 break;
             case Case::kHeightZero:
                 ASSERT_NE(result, nullptr);
-                EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + 1) << "the frame is freed, the result alive";
+                EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + 1)
+                    << "the frame is freed, the result alive";
                 EXPECT_EQ(GetDibHeight(result), 0);
                 EXPECT_GT(GetDibWidth(result), 0);
                 break;
