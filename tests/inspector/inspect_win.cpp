@@ -2,7 +2,8 @@
 //   windows            prints the program's windows: name, handle, screen rectangle, client size
 //   sleep              keeps Wine alive for the length of a test run
 //   show FILE.bmp X Y  shows the picture in a borderless topmost window at screen (X, Y)
-//   dialog CAPTION     prints the controls of the window with that caption: id, class, text, state
+//   dialog CAPTION     prints the controls of the window with that caption: id, class, text, state,
+//                      and a "rect ID LEFT TOP RIGHT BOTTOM" line with each one's screen rectangle
 //   menu               prints the items of the open popup menu, checked ones marked
 //   resize W H         sizes the main window to a client area of W x H
 //   children           prints every window inside the main window
@@ -110,13 +111,21 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
     std::printf("control %d %s visible=%d checked=%d text=%s\n", GetDlgCtrlID(control), cls,
                 IsWindowVisible(control) ? 1 : 0,
                 std::strcmp(cls, "Button") == 0 ? static_cast<int>(checked) : 0, text);
+    // A line of its own, so that readers of the control lines are not disturbed.
+    RECT r;
+    GetWindowRect(control, &r);
+    std::printf("rect %d %ld %ld %ld %ld\n", GetDlgCtrlID(control), r.left, r.top, r.right, r.bottom);
     if (std::strcmp(cls, "ComboBox") == 0) {
         const LRESULT count = SendMessageA(control, CB_GETCOUNT, 0, 0);
         const LRESULT selected = SendMessageA(control, CB_GETCURSEL, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
-            char item[1024] = "";
-            if (SendMessageA(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 1023) {
-                SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            // Wine passes only the first character of CB_GETLBTEXT's ANSI answer to
+            // another process: ask for UTF-16 and convert here.
+            wchar_t wide[1024] = L"";
+            char item[2048] = "";
+            if (SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 1023) {
+                SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+                WideCharToMultiByte(CP_ACP, 0, wide, -1, item, sizeof item, nullptr, nullptr);
             }
             std::printf("item %d %d %s\n", static_cast<int>(i), i == selected ? 1 : 0, item);
         }
