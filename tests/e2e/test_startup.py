@@ -1,6 +1,5 @@
 """Start-up, settings, layout, the keyboard filter and the two-step close of
 the real tarven.exe."""
-import os
 import time
 import unittest
 
@@ -20,12 +19,7 @@ class FirstRun(ViewerTest):
         # Nothing is stored by merely starting.
         self.assertIsNone(harness.reg_get("StereoType"))
         self.assertIsNone(harness.reg_get("Capfrq"))
-        w = harness.windows()
-        self.assertEqual(w["main"].title, title)
-        # The screenshot of the README.
-        main = w["main"]
-        harness.save_screenshot_png(os.path.join(harness.BUILD_DIR, "tarven-window.png"),
-                                    main.left, main.top, main.right - main.left, main.bottom - main.top)
+        self.assertEqual(harness.windows()["main"].title, title)
 
     def test_stored_settings_are_read_and_clamped(self):
         cases = [("0", "abc", "1", "Side-by-side"), ("-5", "7", "1", "Interlaced"),

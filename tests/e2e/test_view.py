@@ -55,8 +55,17 @@ class PictureTest(ViewerTest):
                                       stderr=subprocess.DEVNULL, text=True)
         line = self.popup.stdout.readline()
         self.assertTrue(line.startswith("shown"), "the test picture did not show: %r" % line)
+        self.popup_xid = harness.wait_for(
+            lambda: harness.xdotool("search", "--onlyvisible", "--pid", self.popup.pid).stdout.split(),
+            message="the test picture's X window")[0]
         time.sleep(0.5)
         return frame, w
+
+    def raise_pair(self):
+        """A click raises the program's window on the display (there is no
+        window manager to keep the topmost picture above it)."""
+        harness.xdotool("windowraise", self.popup_xid)
+        time.sleep(0.4)
 
     def compose(self, frame, mode, dx=0, dy=0, zoom=100, crop=None):
         source = frame
@@ -111,6 +120,10 @@ class ComposedPicture(PictureTest):
                              and "zoom=%d," % z in t, message="the state in the title")
                 time.sleep(0.4)  # a few ticks: the erase and the new frame
                 self.assert_view_shows(self.compose(frame, mode, dx, dy, zoom), w)
+                if mode == 3:  # the README's picture of the window at work
+                    m = w["main"]
+                    harness.save_screenshot_png(os.path.join(harness.BUILD_DIR, "tarven-window.png"),
+                                                m.left, m.top, m.right - m.left, m.bottom - m.top)
 
     def test_selected_capture_area_is_composed(self):
         v = self.start_viewer()
@@ -123,7 +136,7 @@ class ComposedPicture(PictureTest):
         self.assert_view_shows(harness.read_bmp(frame), w)
         v.drag(view.client_x + 300, view.client_y + 200, view.client_x + 100, view.client_y + 50)
         v.wait_title(lambda t: "Side-by-side" in t, message="the title after the selection")
-        time.sleep(0.4)
+        self.raise_pair()
         self.assert_view_shows(self.compose(frame, 0, crop=(100, 50, 300, 200)), w)
 
 

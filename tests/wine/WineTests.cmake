@@ -30,7 +30,7 @@ file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win/*_t
 if(WIN_TEST_SOURCES)
   add_executable(tarven_win_tests ${WIN_TEST_SOURCES} ${TARVEN_RESOURCE_FILES})
   target_include_directories(tarven_win_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${TARVEN_RC_INCLUDES})
-  target_link_libraries(tarven_win_tests PRIVATE tarven_win tarven_tools gtest gtest_main)
+  target_link_libraries(tarven_win_tests PRIVATE tarven_win tarven_tools gtest gtest_main psapi)
   tarven_warnings(tarven_win_tests)
   # Test doubles of COM interfaces, which have no virtual destructors by design.
   target_compile_options(tarven_win_tests PRIVATE -Wno-non-virtual-dtor)

@@ -1,0 +1,181 @@
+// The view window in the test process: capture on every tick, the title, the
+// wheel, the minimised browser area, and no leak over thousands of captures.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstring>
+#include <string>
+
+#include "capture/dib_alloc.h"
+#include "capture/view_window_win.h"
+#include "main_window_fixture.h"
+
+namespace {
+HWND View() { return reinterpret_cast<HWND>(g_state.viewWindow); }
+
+void Tick(int count = 1) {
+    for (int i = 0; i < count; ++i) SendMessageA(View(), WM_TIMER, VIEW_TIMER_ID, 0);
+}
+
+void Paint() {
+    InvalidateRect(View(), nullptr, FALSE);
+    UpdateWindow(View());
+}
+
+int g_setTextCount = 0;
+WNDPROC g_mainProc = nullptr;
+
+LRESULT CALLBACK CountSetText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) ++g_setTextCount;
+    return CallWindowProcA(g_mainProc, hwnd, message, wParam, lParam);
+}
+
+// How far the GDI handle table is in use: the highest slot among a batch of
+// fresh objects. Freed slots are reused first, so a batch larger than the free
+// list reaches the top of the table, which only climbs while objects pile up.
+// GetGuiResources gives the count itself on Windows but answers 0 under Wine,
+// so both are checked.
+unsigned GdiHighWater() {
+    HPEN probes[64];
+    unsigned highest = 0;
+    for (HPEN& probe : probes) {
+        probe = CreatePen(PS_SOLID, 0, RGB(1, 2, 3));
+        const unsigned slot = static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(probe) & 0xFFFF);
+        if (slot > highest) highest = slot;
+    }
+    for (HPEN probe : probes) DeleteObject(probe);
+    return highest;
+}
+
+SIZE_T PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof counters);
+    return counters.PrivateUsage;
+}
+}  // namespace
+
+class ViewWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_NE(CreateMain(), nullptr);
+        SendMessageA(main_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+    }
+};
+
+TEST_F(ViewWindowTest, EveryTickComposesTheBrowserArea) {
+    g_state.stereoMode = 0;
+    Tick();
+    ASSERT_NE(g_state.viewImage, nullptr);
+    EXPECT_EQ(GetDibWidth(g_state.viewImage), 640);  // side by side: both halves
+    EXPECT_EQ(GetDibHeight(g_state.viewImage), 240);
+    g_state.stereoMode = 3;
+    Tick();
+    EXPECT_EQ(GetDibWidth(g_state.viewImage), 320);  // an anaglyph is one half wide
+    EXPECT_EQ(g_state.eraseNext, 0);                 // consumed by the tick
+    Paint();
+    EXPECT_EQ(g_state.viewWidth, 640);
+    char title[512];
+    GetWindowTextA(main_, title, sizeof title);
+    EXPECT_NE(std::strstr(title, "(dx=0,dy=0,Color Anaglyph,zoom=100,rev=0)"), nullptr) << title;
+}
+
+TEST_F(ViewWindowTest, TitleIsSetOnlyWhenItChanges) {
+    g_mainProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountSetText)));
+    Tick();
+    Paint();
+    const int afterFirst = g_setTextCount;
+    Paint();
+    Tick();
+    Paint();
+    EXPECT_EQ(g_setTextCount, afterFirst);
+    g_state.offsetX = 4;
+    Tick();
+    Paint();
+    EXPECT_EQ(g_setTextCount, afterFirst + 1);
+    SetWindowLongPtrA(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mainProc));
+}
+
+TEST_F(ViewWindowTest, LongAddressIsBoundedToTheStatusBuffer) {
+    std::memset(g_state.currentUrl, 'a', sizeof g_state.currentUrl - 1);
+    g_state.currentUrl[sizeof g_state.currentUrl - 1] = '\0';
+    Tick();
+    Paint();
+    EXPECT_EQ(std::strlen(g_state.lastTitle), sizeof g_state.lastTitle - 1);
+    char title[1024];
+    EXPECT_EQ(GetWindowTextA(main_, title, sizeof title), 255);
+}
+
+TEST_F(ViewWindowTest, MinimisedBrowserAreaGivesNoFrameAndRecovers) {
+    Tick();
+    ASSERT_NE(g_state.viewImage, nullptr);
+    char before[512];
+    GetWindowTextA(main_, before, sizeof before);
+    SendMessageA(main_, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
+    EXPECT_EQ(g_state.browserArea.right, 0);
+    g_state.offsetX = 9;  // would change the title if anything were painted
+    Tick();
+    EXPECT_EQ(g_state.viewImage, nullptr);
+    Paint();
+    char during[512];
+    GetWindowTextA(main_, during, sizeof during);
+    EXPECT_STREQ(during, before);
+    SendMessageA(main_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+    Tick();
+    EXPECT_NE(g_state.viewImage, nullptr);
+}
+
+TEST_F(ViewWindowTest, WheelZoomsThroughTheMainWindow) {
+    struct Case {
+        short delta;
+        int from;
+        int to;
+    };
+    const Case cases[] = {{120, 50, 55}, {-120, 100, 90}, {1000, 50, 50}, {240, 9, 10}};
+    for (const Case& c : cases) {
+        g_state.zoomPercent = c.from;
+        SendMessageA(View(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), 0);
+        EXPECT_EQ(g_state.zoomPercent, c.to) << c.delta;
+    }
+}
+
+TEST_F(ViewWindowTest, SelectAreaShowsTheWholeBrowserAreaAndArms) {
+    g_state.stereoMode = 3;
+    g_state.selection = kSelectionSet;
+    g_state.captureArea = {10, 10, 110, 60};
+    SendMessageA(View(), WM_VIEW_SELECTAREA, 0, 0);
+    EXPECT_EQ(g_state.selection, kSelectionArmed);
+    ASSERT_NE(g_state.viewImage, nullptr);
+    EXPECT_EQ(GetDibWidth(g_state.viewImage), 640);  // uncomposed, whole area
+    EXPECT_EQ(GetDibHeight(g_state.viewImage), 240);
+}
+
+TEST_F(ViewWindowTest, ZeroFrequencyNeverStopsTheTimer) {
+    g_state.captureFps = 0;
+    SendMessageA(View(), WM_VIEW_RESTARTTIMER, 0, 0);
+    FreeDibImage(g_state.viewImage);
+    g_state.viewImage = nullptr;
+    PumpMessages(1200);  // a period of 1000 ms: at least one tick
+    EXPECT_NE(g_state.viewImage, nullptr);
+}
+
+TEST_F(ViewWindowTest, ThousandsOfCapturesLeakNothing) {
+    g_state.zoomPercent = 150;  // the compose chain with an intermediate image
+    Tick(100);
+    const DWORD gdiAfterHundred = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD userAfterHundred = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+    const long blocksAfterHundred = LiveDibBlocks();
+    const unsigned slotAfterHundred = GdiHighWater();
+    const SIZE_T bytesAfterHundred = PrivateBytes();
+    Tick(3000);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), gdiAfterHundred);
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), userAfterHundred);
+    EXPECT_LT(GdiHighWater(), slotAfterHundred + 50) << slotAfterHundred;
+    EXPECT_EQ(LiveDibBlocks(), blocksAfterHundred);
+    EXPECT_EQ(LiveDibBlocks(), 1);  // viewImage alone
+    // 3000 leaked frames of 960 x 240 would be over 2 GB; allow the heap some slack.
+    EXPECT_LT(PrivateBytes(), bytesAfterHundred + 8 * 1024 * 1024);
+}
