@@ -18,6 +18,7 @@ BUILD_DIR = os.environ.get("TARVEN_BUILD_DIR", "")
 TARVEN_EXE = os.environ.get("TARVEN_EXE", "")
 INSPECT_EXE = os.environ.get("TARVEN_INSPECT", "")
 COMPOSE_EXE = os.environ.get("TARVEN_COMPOSE", "")
+DETECT_EXE = os.environ.get("TARVEN_DETECT", "")
 SETTINGS_KEY = "HKCU\\Software\\Nodu\\tarven"
 
 
