@@ -29,7 +29,9 @@ int BuildFavoritesPath(const char* exePath, char* out, size_t size) {
     static const char kFileName[] = "fvtarven.txt";
     if (size == 0) return 0;
     out[0] = '\0';
-    if (exePath == nullptr) return 0;
+    // No program path (it did not fit the system's buffer): no favorites, rather
+    // than a file in whatever the current directory is.
+    if (exePath == nullptr || exePath[0] == '\0') return 0;
     size_t keep = 0;  // bytes up to and including the last backslash
     for (size_t i = 0; exePath[i] != '\0'; ++i) {
         const unsigned char c = static_cast<unsigned char>(exePath[i]);

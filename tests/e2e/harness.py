@@ -203,8 +203,10 @@ def wait_for(predicate, timeout=10.0, interval=0.1, message="condition"):
 class Viewer:
     """tarven.exe started from its own folder (where its favorites file lives)."""
 
-    def __init__(self, favorites=None):
-        self.folder = tempfile.mkdtemp(prefix="tarven-e2e-", dir=env()["TMPDIR"])
+    def __init__(self, favorites=None, subfolder=""):
+        self.root = tempfile.mkdtemp(prefix="tarven-e2e-", dir=env()["TMPDIR"])
+        self.folder = os.path.join(self.root, subfolder) if subfolder else self.root
+        os.makedirs(self.folder, exist_ok=True)
         self.exe = os.path.join(self.folder, "tarven.exe")
         shutil.copy(TARVEN_EXE, self.exe)
         self.favorites_path = os.path.join(self.folder, "fvtarven.txt")
@@ -294,7 +296,7 @@ class Viewer:
             except Exception:
                 pass
         self.kill()
-        shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class ViewerTest(unittest.TestCase):
@@ -312,7 +314,7 @@ class ViewerTest(unittest.TestCase):
         release_keys()
         reg_clear()
 
-    def start_viewer(self, favorites=None, wait=True):
-        v = Viewer(favorites)
+    def start_viewer(self, favorites=None, wait=True, subfolder=""):
+        v = Viewer(favorites, subfolder)
         self.viewers.append(v)
         return v.start(wait=wait)

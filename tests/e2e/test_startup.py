@@ -46,6 +46,26 @@ class FirstRun(ViewerTest):
                 self.assertEqual(harness.reg_get("Capfrq"), capfrq)
 
 
+class HostileStart(ViewerTest):
+    def test_absurd_settings_and_a_program_folder_too_deep_for_favorites(self):
+        harness.reg_set("StereoType", "99999999999999999999")
+        harness.reg_set("Capfrq", "-99999999999999999999")
+        harness.reg_set("URL0", "x" * 5000)
+        harness.wine("reg", "add", harness.SETTINGS_KEY, "/v", "URL1", "/t", "REG_DWORD", "/d", "7", "/f")
+        # A favorites file the program must not find: its folder path is longer
+        # than the 260 bytes a path may have.
+        deep = "/".join(["d" * 60] * 5)
+        before = len(harness.web_log())
+        v = self.start_viewer(favorites=b"x\thttp://127.0.0.1:1/never.html\t\r\n", subfolder=deep)
+        self.assertGreater(len(v.exe), 300)
+        title = v.wait_title(lambda t: "(dx=" in t, message="the status line")
+        self.assertIn(",,zoom=100,", title)  # mode 2147483647 has no name
+        harness.wait_for(lambda: "/eng/tarven/tarven.html" in harness.web_log()[before:],
+                         message="the home page request")
+        v.request_close()
+        self.assertEqual(v.wait_exit(), 0)
+
+
 class Layout(ViewerTest):
     def test_children_fill_the_two_halves(self):
         self.start_viewer()

@@ -57,6 +57,9 @@ TEST(StartupSettings, FavoritesPathTooDeepGivesNoFavorites) {
     std::memset(out, 'x', sizeof out);
     EXPECT_EQ(BuildFavoritesPath((dir + "t.exe").c_str(), out, sizeof out), 0);
     EXPECT_STREQ(out, "");
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(BuildFavoritesPath("", out, sizeof out), 0);  // the path did not fit the system's buffer
+    EXPECT_STREQ(out, "");
 }
 
 TEST(Layout, HalvesTheClientArea) {
