@@ -295,3 +295,38 @@ TEST_F(MainWindowTest, KeyNAndIdsWithoutACommandChangeNothing) {
     EXPECT_EQ(g_state.offsetX, 4);
     g_state.autoDetect = 0;
 }
+
+// Key K switches the keyboard filter of the program's message loop: keys aimed
+// at the browser's windows then pass the accelerators by, while keys aimed at
+// the view or the main window still run their commands.
+TEST_F(MainWindowTest, KeyKDecidesWhetherKeysAimedAtTheBrowserRunCommands) {
+    ASSERT_NE(CreateMain(), nullptr);
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), "TARVEN");
+    ASSERT_NE(table, nullptr);
+    HWND host = reinterpret_cast<HWND>(g_state.browserWindow);
+    HWND view = reinterpret_cast<HWND>(g_state.viewWindow);
+    struct Step {
+        HWND target;
+        WPARAM key;
+        int mode;         // afterwards
+        int browserKeys;  // afterwards
+    };
+    const Step steps[] = {
+        {host, '2', 2, 0},   // filter off: a key aimed at the page runs its command
+        {main_, 'K', 2, 1},
+        {host, '4', 2, 1},   // filter on: it reaches the page instead
+        {host, 'K', 2, 1},   // so K aimed at the page does not switch it back
+        {view, '5', 5, 1},
+        {main_, '6', 6, 1},
+        {view, 'K', 6, 0},
+        {host, '7', 7, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(static_cast<char>(s.key));
+        PostMessageA(s.target, WM_KEYDOWN, s.key, 1);
+        PostQuitMessage(0);
+        EXPECT_EQ(RunMessageLoop(main_, table), 0);
+        EXPECT_EQ(g_state.stereoMode, s.mode);
+        EXPECT_EQ(g_state.browserKeys, s.browserKeys);
+    }
+}
