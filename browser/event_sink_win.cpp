@@ -101,9 +101,12 @@ HRESULT BrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* para
             if (disp != nullptr && disp->vt == VT_DISPATCH) OnBeforeNavigate2(disp->pdispVal, url);
             break;
         }
-        case DISPID_TITLECHANGE:  // Text
-            OnTitleChange(StringOf(Argument(params, 0, 1)));
+        case DISPID_TITLECHANGE: {  // Text
+            // An event without its argument is no title: keep the one recorded.
+            VARIANT* text = Argument(params, 0, 1);
+            if (text != nullptr) OnTitleChange(StringOf(text));
             break;
+        }
         case DISPID_NEWWINDOW3: {  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
             VARIANT* cancel = Argument(params, 1, 5);
             VARIANT_BOOL* cancelFlag = nullptr;

@@ -54,7 +54,9 @@ HRESULT GetRunningIeUrl(char* text, size_t size) {
             break;
         }
         SHANDLE_PTR handle = 0;
-        if (FAILED(browser->get_HWND(&handle)) || reinterpret_cast<HWND>(handle) != frame) {
+        // With no IE frame, a window that reports no handle of its own is no match either.
+        if (FAILED(browser->get_HWND(&handle)) || frame == nullptr ||
+            reinterpret_cast<HWND>(handle) != frame) {
             browser->Release();
             continue;
         }
