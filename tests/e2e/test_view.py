@@ -26,6 +26,30 @@ def pair_pixel(width):
     return pixel
 
 
+def scene_pixel(width, height):
+    """A stereo pair of a small scene: a sky gradient, a ground, and three
+    discs at different depths (different shifts between the two halves)."""
+    half = width // 2
+    discs = [(0.30, 0.55, 0.16, 14, (220, 60, 40)), (0.62, 0.45, 0.12, 6, (250, 200, 40)),
+             (0.45, 0.75, 0.10, -8, (40, 110, 220))]
+
+    def pixel(x, y):
+        side = 1 if x >= half else 0
+        lx = x - side * half
+        for fx, fy, fr, shift, colour in discs:
+            cx = fx * half - (shift if side else 0)
+            cy = fy * height
+            r = fr * height
+            if (lx - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                shade = 0.75 + 0.25 * (1 - ((lx - cx + r / 3) ** 2 + (y - cy + r / 3) ** 2) / (r * r * 2))
+                return tuple(max(0, min(255, int(c * shade))) for c in colour)
+        if y > height * 0.6:
+            return (70 + (lx * 7 + y * 3) % 23, 140 + (lx * 5 + y * 11) % 31, 60)
+        sky = int(150 + 90 * y / height)
+        return (sky - 60, sky - 20, 255)
+    return pixel
+
+
 class PictureTest(ViewerTest):
     def setUp(self):
         super().setUp()
@@ -39,13 +63,13 @@ class PictureTest(ViewerTest):
         super().tearDown()
         subprocess.run(["rm", "-rf", self.folder])
 
-    def show_pair(self):
+    def show_pair(self, scene=False):
         """Shows the pair over the browser host window; returns the frame's path
         (the browser area: width rounded down to even) and the windows."""
         w = harness.windows()
         host = w["browser"]
         width, height = host.client_width, host.client_height
-        pixel = pair_pixel(width & ~1)
+        pixel = scene_pixel(width & ~1, height) if scene else pair_pixel(width & ~1)
         shown = os.path.join(self.folder, "shown.bmp")
         harness.write_bmp(shown, width, height, pixel)
         frame = os.path.join(self.folder, "frame.bmp")
@@ -120,10 +144,20 @@ class ComposedPicture(PictureTest):
                              and "zoom=%d," % z in t, message="the state in the title")
                 time.sleep(0.4)  # a few ticks: the erase and the new frame
                 self.assert_view_shows(self.compose(frame, mode, dx, dy, zoom), w)
-                if mode == 3:  # the README's picture of the window at work
-                    m = w["main"]
-                    harness.save_screenshot_png(os.path.join(harness.BUILD_DIR, "tarven-window.png"),
-                                                m.left, m.top, m.right - m.left, m.bottom - m.top)
+
+    def test_a_scene_as_anaglyphs(self):
+        v = self.start_viewer()
+        frame, w = self.show_pair(scene=True)
+        for key, mode in (("5", 5), ("3", 3)):
+            v.key(key)
+            v.wait_title(lambda t, m=mode: ",%s," % ("Dubois Anaglyph", "Color Anaglyph")[m == 3] in t,
+                         message="mode %d" % mode)
+            time.sleep(0.4)
+            self.assert_view_shows(self.compose(frame, mode), w)
+        # The README's picture of the window at work.
+        m = w["main"]
+        harness.save_screenshot_png(os.path.join(harness.BUILD_DIR, "tarven-window.png"),
+                                    m.left, m.top, m.right - m.left, m.bottom - m.top)
 
     def test_selected_capture_area_is_composed(self):
         v = self.start_viewer()
