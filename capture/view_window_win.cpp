@@ -158,25 +158,39 @@ void OnMouseMove(HWND hwnd, LPARAM lParam) {
     g_state.crosshair = g_state.mousePos;
 }
 
-void DragOffset(HWND hwnd, LPARAM lParam) {
-    StopTimer(hwnd);
-    SetCapture(hwnd);
-    const int x0 = SignedX(lParam);
-    const int offsetX0 = g_state.offsetX;
+// The local loop of both drags: runs while the view holds the mouse capture and
+// hands the view's pointer moves and the left button's release to the callers.
+template <typename OnMove, typename OnRelease>
+void TrackMouse(HWND hwnd, OnMove onMove, OnRelease onRelease) {
     while (GetCapture() == hwnd) {
         MSG msg;
         bool got = false;
         if (!NextViewMouseMessage(hwnd, &msg, &got)) break;
         if (!got) continue;
         if (msg.message == WM_MOUSEMOVE) {
-            g_state.offsetX = offsetX0 + (SignedX(msg.lParam) - x0);
-            CaptureAndRepaint(hwnd, 1);
+            onMove(msg.lParam);
         } else if (msg.message == WM_LBUTTONUP) {
-            StartTimer(hwnd);
-            SetFocus(hwnd);
+            onRelease();
             break;
         }
     }
+}
+
+void DragOffset(HWND hwnd, LPARAM lParam) {
+    StopTimer(hwnd);
+    SetCapture(hwnd);
+    const int x0 = SignedX(lParam);
+    const int offsetX0 = g_state.offsetX;
+    TrackMouse(
+        hwnd,
+        [&](LPARAM move) {
+            g_state.offsetX = offsetX0 + (SignedX(move) - x0);
+            CaptureAndRepaint(hwnd, 1);
+        },
+        [&] {
+            StartTimer(hwnd);
+            SetFocus(hwnd);
+        });
     ReleaseCapture();
 }
 
@@ -211,20 +225,14 @@ void SelectArea(HWND hwnd, LPARAM lParam) {
     InvertPen pen(hwnd);
     SelectObject(pen.dc(), GetStockObject(NULL_BRUSH));
     if (g_state.selection == kSelectionCrosshair) DrawCrosshair(pen.dc(), press.x, press.y);
-    while (GetCapture() == hwnd) {
-        MSG msg;
-        bool got = false;
-        if (!NextViewMouseMessage(hwnd, &msg, &got)) break;
-        if (!got) continue;
-        if (msg.message == WM_MOUSEMOVE) {
+    TrackMouse(
+        hwnd,
+        [&](LPARAM move) {
             DrawCrosshair(pen.dc(), g_state.crosshair.x, g_state.crosshair.y);
-            g_state.crosshair = {SignedX(msg.lParam), SignedY(msg.lParam)};
+            g_state.crosshair = {SignedX(move), SignedY(move)};
             DrawCrosshair(pen.dc(), g_state.crosshair.x, g_state.crosshair.y);
-        } else if (msg.message == WM_LBUTTONUP) {
-            EndSelection(hwnd);
-            break;
-        }
-    }
+        },
+        [&] { EndSelection(hwnd); });
     ReleaseCapture();
 }
 
