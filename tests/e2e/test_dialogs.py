@@ -72,7 +72,12 @@ def wait_closed(caption, timeout=10.0):
 def click(view, cid, x_offset=None):
     left, top, right, bottom = view[cid].rect
     x = (left + right) // 2 if x_offset is None else left + x_offset
-    harness.xdotool("mousemove", "--sync", x, (top + bottom) // 2)
+    y = (top + bottom) // 2
+    # A synchronous move to where the pointer already is waits for a motion
+    # that never comes.
+    where = harness.xdotool("getmouselocation", "--shell").stdout
+    if "X=%d\n" % x not in where or "Y=%d\n" % y not in where:
+        harness.xdotool("mousemove", "--sync", x, y)
     harness.xdotool("click", "1")
     time.sleep(0.1)
 
