@@ -58,9 +58,13 @@ def read_dialog(caption):
 
 
 def wait_dialog(caption, predicate=lambda d: True, timeout=10.0, message=None):
+    """The dialog once it is shown, which a modal dialog is only after its
+    initialisation and the messages it posted itself: a control reads as
+    visible only while its dialog is. Every dialog here has a button 1."""
     def shown():
         d = read_dialog(caption)
-        return d if d is not None and predicate(d) else None
+        ready = d is not None and 1 in d.controls and d[1].visible
+        return d if ready and predicate(d) else None
     return harness.wait_for(shown, timeout=timeout, message=message or "the dialog " + caption)
 
 
@@ -97,6 +101,15 @@ def replace_text(view, cid, text):
     key("End", "shift+Home", "Delete")
     if text:
         type_text(text)
+
+
+def wait_title(predicate, timeout=10.0, message="title"):
+    """The main window's title once it satisfies `predicate`; a reading of the
+    windows that missed the main window is simply read again."""
+    def matching():
+        w = harness.windows().get("main")
+        return w.title if w is not None and predicate(w.title) else None
+    return harness.wait_for(matching, timeout=timeout, message=message)
 
 
 def reg_values():
@@ -201,7 +214,7 @@ class CaptureFrequencyAndAbout(ViewerTest):
         self.assertTrue(v.alive())
         # The program runs on with its capture timer: the status line still follows the keys.
         v.key("x")
-        v.wait_title(lambda t: ",rev=1)" in t, message="the swap")
+        wait_title(lambda t: ",rev=1)" in t, message="the swap")
 
     def test_about_from_the_context_menu(self):
         v = self.start_viewer()

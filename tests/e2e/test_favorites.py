@@ -49,12 +49,12 @@ class Favorites(ViewerTest):
         since = len(harness.web_log())
         v = self.start_viewer(favorites=start_line)
         dlg.wait_request("/fav/start.html", since, "the first favorite at start-up")
-        v.wait_title(lambda t: t.startswith(start + " ("), message="the first favorite's address")
+        dlg.wait_title(lambda t: t.startswith(start + " ("), message="the first favorite's address")
 
         # The state to keep: offsets, mode, zoom, swap, double width.
         v.key("Left", "Left", "Left", "Down", "Down", "5", "Next", "x", "w")
         saved_status = "(dx=3,dy=2,Dubois Anaglyph,zoom=90,rev=1)"
-        v.wait_title(lambda t: t.endswith(saved_status), message="the state to save")
+        dlg.wait_title(lambda t: t.endswith(saved_status), message="the state to save")
         saved = main_window()
         params = "1,3,2,5,90,1,1,20,%d,%d,%d,%d,0,0,0,0,0,0" % (saved.left, saved.right, saved.top,
                                                                 saved.bottom)
@@ -90,19 +90,19 @@ class Favorites(ViewerTest):
         dlg.click(d, 2)
         dlg.wait_closed("Favorite")
         # The edited address is the displayed one until the browser reports the next.
-        v.wait_title(lambda t: t.startswith(plain + " ("), message="the edited address")
+        dlg.wait_title(lambda t: t.startswith(plain + " ("), message="the edited address")
 
         # Change everything, then GO restores it.
         v.key("Escape", "1", "x", "w")
         harness.inspect("resize", "700", "500")
-        v.wait_title(lambda t: t.endswith("(dx=0,dy=0,Mirror,zoom=100,rev=0)"), message="the changed state")
+        dlg.wait_title(lambda t: t.endswith("(dx=0,dy=0,Mirror,zoom=100,rev=0)"), message="the changed state")
         self.assertNotEqual(main_window().right, saved.right)
         d = self.open_favorites(v, ["Start", "With params", "Plain"], 0)
         d = self.select(d, "Down", 1)
         since = len(harness.web_log())
         dlg.click(d, 1)
         dlg.wait_closed("Favorite")
-        v.wait_title(lambda t: t == start + " " + saved_status, message="the restored state")
+        dlg.wait_title(lambda t: t == start + " " + saved_status, message="the restored state")
         w = main_window()
         self.assertEqual((w.left, w.top, w.right, w.bottom), (saved.left, saved.top, saved.right, saved.bottom))
         dlg.wait_request("/fav/start.html", since, "the favorite's address")
@@ -135,7 +135,7 @@ class Favorites(ViewerTest):
         v2 = self.start_viewer(favorites=saved_file)
         dlg.wait_request("/fav/start.html", since, "the first favorite at the next start")
         # The mode chosen last was stored; the rest is as at any start.
-        v2.wait_title(lambda t: t == start + " (dx=0,dy=0,Mirror,zoom=100,rev=0)",
+        dlg.wait_title(lambda t: t == start + " (dx=0,dy=0,Mirror,zoom=100,rev=0)",
                       message="the first favorite's address")
         self.assertNotIn("/eng/tarven/tarven.html", harness.web_log()[since:])
 
@@ -162,7 +162,7 @@ class Favorites(ViewerTest):
         self.assertNotIn(path_of(long_url), harness.web_log()[since:])
         # The status line is cut to the title's buffer.
         full_status = long_url[:255] + " (dx=0,dy=0,Color Anaglyph,zoom=100,rev=0)"
-        title = v.wait_title(lambda t: t.startswith(long_url[:200]), message="the cut address")
+        title = dlg.wait_title(lambda t: t.startswith(long_url[:200]), message="the cut address")
         self.assertTrue(full_status.startswith(title) and len(title) >= 250, title)
 
         # GO on entry 0 of a file rewritten each time; the window-moving one last,
@@ -192,7 +192,7 @@ class Favorites(ViewerTest):
                 # Offsets past the picture compose nothing, and the status line
                 # waits for a picture: reset them, then read what was restored.
                 v.key("Escape")
-                title = v.wait_title(lambda t: t.startswith(url + " (dx=0,dy=0,") and ",zoom=100," in t,
+                title = dlg.wait_title(lambda t: t.startswith(url + " (dx=0,dy=0,") and ",zoom=100," in t,
                                      message="the reset after the favorite")
                 self.assert_status_in_range(title)
                 self.assertTrue(v.alive())
