@@ -1,7 +1,6 @@
 """The favorites dialogs of the real tarven.exe: adding the displayed page with
 and without its parameters, going to a favorite (which restores the view and
 the window), deleting one, starting at the first one; and hostile files."""
-import re
 import unittest
 
 import harness
@@ -9,9 +8,6 @@ from harness import ViewerTest
 import test_dialogs as dlg
 
 ADD = "Add displayed page in favorite list"
-STATUS = re.compile(r"\(dx=(-?\d+),dy=(-?\d+),([^,]*),zoom=(-?\d+),rev=(-?\d+)\)$")
-MODE_NAMES = ["Side-by-side", "Mirror", "Anaglyph", "Color Anaglyph", "Half Color Anaglyph",
-              "Dubois Anaglyph", "Y/B Anaglyph", "Interlaced", "Sharp 3D LCD", "3D DSP TV", ""]
 
 
 def main_window():
@@ -139,16 +135,6 @@ class Favorites(ViewerTest):
                       message="the first favorite's address")
         self.assertNotIn("/eng/tarven/tarven.html", harness.web_log()[since:])
 
-    def assert_status_in_range(self, title):
-        m = STATUS.search(title)
-        self.assertIsNotNone(m, title)
-        dx, dy, mode, zoom, rev = m.groups()
-        self.assertLessEqual(abs(int(dx)), 65535, title)
-        self.assertLessEqual(abs(int(dy)), 65535, title)
-        self.assertIn(mode, MODE_NAMES, title)
-        self.assertTrue(1 <= int(zoom) <= 1000, title)
-        self.assertIn(rev, ("0", "1"), title)
-
     def test_hostile_file_at_start_and_through_go(self):
         # Start-up takes the first entry's address cut to 255 characters.
         long_url = harness.web_url("/" + "x" * 400)
@@ -168,14 +154,17 @@ class Favorites(ViewerTest):
         # GO on entry 0 of a file rewritten each time; the window-moving one last,
         # as it may put the window off the screen.
         url = harness.web_url("/fav/hostile.html")
+        # Each with the mode and swap it leaves (an unknown mode keeps the one before).
         cases = [
-            "1,99999999999999999999,-99999999999999999999,12,2000000,2,2,5000,100,50,100,50,1,10,5,10,5,3",
-            "1,,,,,,,,,,,,,,,,,,,,,,,",
-            "1,a,-,+,0x10, 9z,\x01,\x7f,\xfe,\xff",
-            "1,0,0,80,-5,1,1,-20,0,0,0,0,1,-2147483648,2147483647,-2147483648,2147483647,1",
-            "1,2147483647,-2147483648,99,0,7,-1,0,-2147483648,2147483647,-2147483648,2147483647,3,5,1,9,2,-8",
+            ("1,99999999999999999999,-99999999999999999999,12,2000000,2,2,5000,100,50,100,50,1,10,5,10,5,3",
+             "Color Anaglyph", 1),
+            ("1,,,,,,,,,,,,,,,,,,,,,,,", "Color Anaglyph", 1),
+            ("1,a,-,+,0x10, 9z,\x01,\x7f,\xfe,\xff", "Side-by-side", 0),
+            ("1,0,0,80,-5,1,1,-20,0,0,0,0,1,-2147483648,2147483647,-2147483648,2147483647,1", "", 1),
+            ("1,2147483647,-2147483648,99,0,7,-1,0,-2147483648,2147483647,-2147483648,2147483647,3,5,1,9,2,-8",
+             "", 1),
         ]
-        for params in cases:
+        for params, mode, rev in cases:
             with self.subTest(params=params):
                 with open(v.favorites_path, "wb") as f:
                     f.write(b"H\t" + url.encode() + b"\t" + params.encode("latin-1") + b"\r\n" + junk)
@@ -192,9 +181,8 @@ class Favorites(ViewerTest):
                 # Offsets past the picture compose nothing, and the status line
                 # waits for a picture: reset them, then read what was restored.
                 v.key("Escape")
-                title = dlg.wait_title(lambda t: t.startswith(url + " (dx=0,dy=0,") and ",zoom=100," in t,
-                                     message="the reset after the favorite")
-                self.assert_status_in_range(title)
+                expected = url + " (dx=0,dy=0,%s,zoom=100,rev=%d)" % (mode, rev)
+                dlg.wait_title(lambda t: t == expected, message=expected)
                 self.assertTrue(v.alive())
 
 
