@@ -794,3 +794,35 @@ TEST_F(DialogCommandTest, GoKeepsTheStateInRangeWhateverTheFileHolds) {
     Command(IDM_FAVORITE);
     EXPECT_EQ(std::string(g_state.requestedUrl), longAddress.substr(0, 255));
 }
+
+namespace {
+BOOL CALLBACK FindEditor(HWND hwnd, LPARAM found) {
+    char title[256] = "";
+    GetWindowTextA(hwnd, title, sizeof title);
+    if (std::strncmp(title, "tarven-dialogs-test.txt", 23) == 0) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+TEST_F(DialogCommandTest, EditingTheFileOpensItAndEndsTheDialogWithoutGoing) {
+    WriteFile(path_, "A\thttp://a/\t1,9\r\n");
+    CopyText(g_state.requestedUrl, "http://earlier/");
+    g_state.eraseNext = 0;
+    Script script({{"Favorite", [](HWND d) { Press(d, IDC_FAVORITE_EDIT); }}});
+    Command(IDM_FAVORITE);
+    EXPECT_TRUE(script.finished());
+    EXPECT_STREQ(g_state.requestedUrl, "http://earlier/");
+    EXPECT_EQ(g_state.offsetX, 0);
+    EXPECT_EQ(g_state.eraseNext, 0);
+    // The shell opened the file with its editor: close that window again.
+    HWND editor = nullptr;
+    for (int tries = 0; tries < 100 && editor == nullptr; ++tries) {
+        EnumWindows(FindEditor, reinterpret_cast<LPARAM>(&editor));
+        if (editor == nullptr) PumpMessages(50);
+    }
+    ASSERT_NE(editor, nullptr);
+    PostMessageA(editor, WM_CLOSE, 0, 0);
+}
