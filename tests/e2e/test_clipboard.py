@@ -24,8 +24,10 @@ class Clipboard:
                                         stderr=subprocess.DEVNULL)
         self.process.stdin.write(text.encode("latin-1"))
         self.process.stdin.close()
-        # xclip owns the selection once it serves it.
+        # xclip owns the selection once it serves it; Wine takes notice of a
+        # new owner through an X event of its own, a moment later.
         harness.wait_for(lambda: self.read() == text, message="xclip to own the clipboard")
+        time.sleep(0.3)
 
     @staticmethod
     def read():

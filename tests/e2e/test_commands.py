@@ -34,11 +34,22 @@ def open_menu():
 def menu_checks(rect, count):
     """Which of the menu's `count` items show a check mark: another process
     cannot read a menu's items under Wine, so the marks are read from the
-    screen, as dark pixels left of the item texts."""
+    screen, as dark pixels left of the item texts, once the menu is drawn."""
     left, top, right, bottom = rect
-    pixels = harness.screenshot(left, top, right - left, bottom - top)
-    height = (bottom - top - 2 * MENU_FRAME) // count
-    assert (bottom - top - 2 * MENU_FRAME) % count == 0, "menu of %d items is %d high" % (count, bottom - top)
+    inner = bottom - top - 2 * MENU_FRAME
+    assert inner % count == 0, "menu of %d items is %d high" % (count, bottom - top)
+    height = inner // count
+
+    def drawn():
+        # Drawn and settled: two shots alike, with the light menu background
+        # right of the last item's text.
+        first = harness.screenshot(left, top, right - left, bottom - top)
+        time.sleep(0.1)
+        second = harness.screenshot(left, top, right - left, bottom - top)
+        background = second[bottom - top - MENU_FRAME - height // 2][right - left - MENU_FRAME - 2]
+        return second if first == second and min(background) > 180 else None
+
+    pixels = harness.wait_for(drawn, message="the menu drawn")
     checks = []
     for i in range(count):
         rows = pixels[MENU_FRAME + i * height:MENU_FRAME + (i + 1) * height]
@@ -58,6 +69,7 @@ class Keys(ViewerTest):
         # (keys, the status line afterwards, "StereoType" stored afterwards)
         table = [(str(n), status(0, 0, n, 100, 0), str(n)) for n in (1, 2, 4, 5, 6, 7, 8, 9, 0)]
         table += [("KP_%d" % n, status(0, 0, n, 100, 0), str(n)) for n in (9, 8, 7, 6, 5, 4, 3, 2, 1, 0)]
+        # Every row ends in a new status line, so that each shows its keys were handled.
         table += [
             ("Left", status(1, 0, 0, 100, 0), "0"),
             ("Left", status(2, 0, 0, 100, 0), "0"),
@@ -68,12 +80,14 @@ class Keys(ViewerTest):
             ("Next Next", status(1, 1, 0, 73, 0), "0"),      # 81, then 73
             ("Prior", status(1, 1, 0, 80, 0), "0"),          # zoom up: 73 * 110 / 100
             ("Prior Prior Prior", status(1, 1, 0, 100, 0), "0"),  # 88, 96, then capped at 100
-            ("Prior", status(1, 1, 0, 100, 0), "0"),         # no capture area: 100 stays
-            ("Next f", status(1, 1, 0, 100, 0), "0"),        # fit without a capture area: 100
-            ("Next j", status(1, 1, 0, 100, 0), "0"),        # real size
-            ("Next Next x", status(1, 1, 0, 81, 1), "0"),
-            ("x", status(1, 1, 0, 81, 0), "0"),
-            ("x", status(1, 1, 0, 81, 1), "0"),
+            ("Prior Left", status(2, 1, 0, 100, 0), "0"),    # no capture area: 100 stays
+            ("Next", status(2, 1, 0, 90, 0), "0"),
+            ("f", status(2, 1, 0, 100, 0), "0"),             # fit without a capture area: 100
+            ("Next", status(2, 1, 0, 90, 0), "0"),
+            ("j", status(2, 1, 0, 100, 0), "0"),             # real size
+            ("Next Next x", status(2, 1, 0, 81, 1), "0"),
+            ("x", status(2, 1, 0, 81, 0), "0"),
+            ("x", status(2, 1, 0, 81, 1), "0"),
             ("Escape", status(0, 0, 0, 100, 1), "0"),        # reset keeps the swap
             ("3 Right Right Up", status(-2, -1, 3, 100, 1), "3"),
         ]
