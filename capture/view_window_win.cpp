@@ -84,6 +84,9 @@ void OnTimer(HWND hwnd) {
 }
 
 void UpdateTitle() {
+    // The view paints once before start-up has recorded the main window; a
+    // title then would go nowhere and still count as written.
+    if (MainWindow() == nullptr) return;
     char statusFormat[256];
     char detectFormat[256];
     char modeName[256] = "";
@@ -119,12 +122,14 @@ void OutlineDetectedArea(HDC dc, int width, int height) {
 void OnPaint(HWND hwnd) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
+    // The title follows the state also while there is no picture (offsets that
+    // leave no columns, a minimised window), so the user sees why.
+    UpdateTitle();
     DibImage image = g_state.viewImage;
     if (image == nullptr) {
         EndPaint(hwnd, &paint);
         return;
     }
-    UpdateTitle();
     const int width = GetDibWidth(image);
     const int height = GetDibHeight(image);
     RECT client = {0, 0, 0, 0};

@@ -176,6 +176,9 @@ void OnFpsOk(HWND dialog) {
 INT_PTR CALLBACK FavoriteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         SetFocus(dialog);
+        // Four buttons carry the default style; the dialog manager would make the
+        // last one ("Edit favorite list file") answer Enter. Enter means GO.
+        SendMessageA(dialog, DM_SETDEFID, IDOK, 0);
         PostMessageA(dialog, WM_COMMAND, FAVORITE_REFILL, 0);
         return FALSE;
     }

@@ -8,6 +8,11 @@ namespace {
 
 // GetDibWidth and GetDibHeight read 16 bits, so no side may be larger.
 constexpr int64_t kMaxSide = 65535;
+// An enlargement larger than this would take most of a second per frame and
+// hundreds of megabytes; only a hand-edited favorite asks for one. The view
+// shows no more than the browser's size, and every zoom the keys reach stays
+// far below (fit to window bounds the height by the view's).
+constexpr int64_t kMaxEnlargedPixels = int64_t{16} << 20;
 // Enlargement positions: 14 fraction bits; the weight is the top 8 of them.
 constexpr int kPositionBits = 14;
 constexpr uint32_t kPositionOne = 1u << kPositionBits;
@@ -66,7 +71,8 @@ DibImage EnlargeImage(DibImage frame) {
     const bool doubled = settings.doubleWidth != 0 || settings.doubleHeight != 0;
     const ZoomedSize zoomed = ZoomedSizeOf(settings.zoomPercent, frame);
     const int64_t resultWidth = doubled ? 2 * zoomed.width : zoomed.width;
-    if (resultWidth > kMaxSide || zoomed.height > kMaxSide) {
+    if (resultWidth > kMaxSide || zoomed.height > kMaxSide ||
+        resultWidth * zoomed.height > kMaxEnlargedPixels) {
         FreeDibImage(frame);
         return nullptr;
     }

@@ -189,6 +189,16 @@ def windows():
     return result
 
 
+def move_pointer(x, y):
+    """`mousemove --sync` to where the pointer already is waits for a motion
+    that never comes (about 16 s): move only when it must."""
+    here = xdotool("getmouselocation", "--shell").stdout
+    fields = dict(line.split("=", 1) for line in here.split() if "=" in line)
+    if fields.get("X") == str(x) and fields.get("Y") == str(y):
+        return
+    xdotool("mousemove", "--sync", x, y)
+
+
 def wait_for(predicate, timeout=10.0, interval=0.1, message="condition"):
     end = time.time() + timeout
     last = None
@@ -237,7 +247,9 @@ class Viewer:
         return out[0] if out else None
 
     def title(self):
-        return windows()["main"].title
+        # A listing taken while windows come and go can miss the main window.
+        w = wait_for(lambda: windows().get("main"), timeout=5, message="the main window's listing")
+        return w.title
 
     def wait_title(self, predicate, timeout=5.0, message="title"):
         return wait_for(lambda: (lambda t: t if predicate(t) else None)(self.title()),
@@ -250,18 +262,18 @@ class Viewer:
         xdotool("windowfocus", "--sync", self.xid)
 
     def click(self, x, y, button=1, repeat=1):
-        xdotool("mousemove", "--sync", x, y)
+        move_pointer(x, y)
         if repeat > 1:
             xdotool("click", "--repeat", repeat, "--delay", 50, button)
         else:
             xdotool("click", button)
 
     def drag(self, x0, y0, x1, y1, steps=5):
-        xdotool("mousemove", "--sync", x0, y0)
+        move_pointer(x0, y0)
         xdotool("mousedown", 1)
         time.sleep(0.1)
         for i in range(1, steps + 1):
-            xdotool("mousemove", "--sync", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
+            move_pointer(x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps)
             time.sleep(0.05)
         xdotool("mouseup", 1)
         time.sleep(0.2)

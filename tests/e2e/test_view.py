@@ -187,7 +187,7 @@ class Gestures(PictureTest):
         v.wait_title(lambda t: "(dx=0,dy=0," in t, message="the double-click reset")
         v.key("Next", "Next")
         v.wait_title(lambda t: "zoom=81," in t, message="zoom down by keys")
-        harness.xdotool("mousemove", "--sync", cx, cy)
+        harness.move_pointer(cx, cy)
         harness.xdotool("click", 4)
         v.wait_title(lambda t: "zoom=89," in t, message="wheel forward zooms up")
         harness.xdotool("click", 5)

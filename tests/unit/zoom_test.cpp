@@ -415,7 +415,9 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
         {"double height of 33000", 100, 0, 1, 33000, 1, Case::kNone},
         {"zoom INT32_MAX", INT32_MAX, 0, 0, 2, 2, Case::kNone},
         {"zoom INT32_MAX doubled", INT32_MAX, 1, 0, 65535, 1, Case::kNone},
-        {"sides fit but the block is too big", 30000, 0, 0, 200, 200, Case::kSameFrame},
+        {"sides fit but the block is too big", 30000, 0, 0, 200, 200, Case::kNone},
+        {"more than 16 Mpixels", 500, 0, 0, 1000, 1000, Case::kNone},
+        {"more than 16 Mpixels doubled", 100, 1, 0, 4097, 2048, Case::kNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

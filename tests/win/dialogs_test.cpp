@@ -705,6 +705,17 @@ TEST_F(DialogCommandTest, GoWithoutAFileOrASelection) {
     EXPECT_EQ(g_state.eraseNext, 1);
 }
 
+TEST_F(DialogCommandTest, EnterInTheFavoritesListMeansGo) {
+    WriteFile(path_, "First\thttp://first/\t\r\n");
+    Script script({{"Favorite", [](HWND d) {
+        EXPECT_EQ(LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0)), IDOK);
+        PostMessageA(GetFocus() != nullptr ? GetFocus() : d, WM_KEYDOWN, VK_RETURN, 0);
+    }}});
+    Command(IDM_FAVORITE);
+    EXPECT_TRUE(script.finished());
+    EXPECT_STREQ(g_state.requestedUrl, "http://first/");
+}
+
 TEST_F(DialogCommandTest, GoRestoresAFavoriteAndItsWindow) {
     // Away from the window's present place and size.
     char line[256];

@@ -112,20 +112,31 @@ TEST_F(ViewWindowTest, LongAddressIsBoundedToTheStatusBuffer) {
 TEST_F(ViewWindowTest, MinimisedBrowserAreaGivesNoFrameAndRecovers) {
     Tick();
     ASSERT_NE(g_state.viewImage, nullptr);
-    char before[512];
-    GetWindowTextA(main_, before, sizeof before);
     SendMessageA(main_, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));
     EXPECT_EQ(g_state.browserArea.right, 0);
-    g_state.offsetX = 9;  // would change the title if anything were painted
+    g_state.offsetX = 9;
     Tick();
     EXPECT_EQ(g_state.viewImage, nullptr);
-    Paint();
-    char during[512];
-    GetWindowTextA(main_, during, sizeof during);
-    EXPECT_STREQ(during, before);
+    Paint();  // a view of no size: nothing to paint
     SendMessageA(main_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
     Tick();
     EXPECT_NE(g_state.viewImage, nullptr);
+    Paint();
+    char after[512];
+    GetWindowTextA(main_, after, sizeof after);
+    const std::string shown = "(dx=" + std::to_string(g_state.offsetX) + ",";
+    EXPECT_NE(g_state.offsetX, 0);  // kept through the minimise, rescaled by the restore
+    EXPECT_NE(std::strstr(after, shown.c_str()), nullptr) << after;
+}
+
+TEST_F(ViewWindowTest, OffsetsThatLeaveNoPictureStillShowInTheTitle) {
+    g_state.offsetX = 400;  // more than half of the 640-pixel frame
+    Tick();
+    EXPECT_EQ(g_state.viewImage, nullptr);
+    Paint();
+    char title[512];
+    GetWindowTextA(main_, title, sizeof title);
+    EXPECT_NE(std::strstr(title, "(dx=400,dy=0,"), nullptr) << title;
 }
 
 TEST_F(ViewWindowTest, WheelZoomsThroughTheMainWindow) {
