@@ -4,13 +4,13 @@
 #include <windows.h>
 #include <exdisp.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/viewer_state.h"
 #include "main_window_fixture.h"
+#include "resources/resource.h"
 
 // A COM method that a double does not need.
 #define TARVEN_NOT_IMPL(name, params) \
@@ -38,10 +38,13 @@ inline std::string WaitForLocation(IWebBrowser2* browser, const std::string& exp
     return location;
 }
 
-// An address on the test run's loopback web server.
+// An address on the web server the program was built for (the test run's
+// loopback server): the host of its home page.
 inline std::string WebUrl(const std::string& path) {
-    const char* port = std::getenv("TARVEN_WEB_PORT");
-    return std::string("http://127.0.0.1:") + (port != nullptr ? port : "47624") + path;
+    char home[256] = "";
+    LoadStringA(GetModuleHandleA(nullptr), IDS_HOME_PAGE, home, sizeof home);
+    const std::string page = home;
+    return page.substr(0, page.find("/eng/tarven/")) + path;
 }
 
 inline BSTR WideString(const std::string& text) {
