@@ -75,7 +75,7 @@ uint8_t Sample(int r, int x, int c) {
     return static_cast<uint8_t>(x * 37 + r * 11 + c * 101 + 5);
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 3;
     int32_t height = 2;
     uint16_t bitCount = 24;
@@ -89,7 +89,7 @@ struct BmpSpec {
     size_t fileRows = SIZE_MAX;   // rows actually present (default: all)
 };
 
-std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
+std::vector<uint8_t> BuildBmp(const BmpLayout& s) {
     const size_t headers = 14 + s.infoBytes + (s.trailingMasks ? 12 : 0);
     std::vector<uint8_t> b(headers, 0);
     b[0] = 'B';
@@ -129,7 +129,7 @@ std::vector<uint8_t> BuildBmp(const BmpSpec& s) {
 
 // The image must hold the test picture with file row r at stored row r
 // (bottom-up) or at stored row height-1-r (top-down).
-void ExpectPicture(DibImage image, const BmpSpec& s) {
+void ExpectPicture(DibImage image, const BmpLayout& s) {
     ASSERT_NE(image, nullptr);
     const int rows = s.height < 0 ? -s.height : s.height;
     ASSERT_EQ(GetDibWidth(image), s.width);
@@ -152,11 +152,11 @@ void ExpectPicture(DibImage image, const BmpSpec& s) {
 TEST_F(BmpFileTest, ReadsSupportedLayouts) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
     };
     std::vector<Case> cases;
     for (int w = 1; w <= 5; ++w) {
-        BmpSpec s;
+        BmpLayout s;
         s.width = w;
         s.height = 3;
         cases.push_back({"24-bit bottom-up", s});
@@ -177,22 +177,22 @@ TEST_F(BmpFileTest, ReadsSupportedLayouts) {
         cases.push_back({"32-bit bitfields in a V5 header, top-down", s});
     }
     cases.push_back({"height 0", [] {
-                         BmpSpec s;
+                         BmpLayout s;
                          s.height = 0;
                          return s;
                      }()});
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(c.spec.width));
-        const std::string path = WriteBytes("in.bmp", BuildBmp(c.spec));
+        SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(c.layout.width));
+        const std::string path = WriteBytes("in.bmp", BuildBmp(c.layout));
         DibImage image = nullptr;
         ASSERT_EQ(ReadBmpFile(path.c_str(), &image), kBmpOk);
-        ExpectPicture(image, c.spec);
+        ExpectPicture(image, c.layout);
         FreeDibImage(image);
     }
 }
 
 TEST_F(BmpFileTest, PixelRowsAfterAGapAreFoundThroughTheOffset) {
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 2;
     std::vector<uint8_t> bytes = BuildBmp(s);
@@ -211,39 +211,39 @@ TEST_F(BmpFileTest, RejectsBadFiles) {
         std::vector<uint8_t> bytes;
         BmpStatus expected;
     };
-    auto spec = [](auto change) {
-        BmpSpec s;
+    auto layout = [](auto change) {
+        BmpLayout s;
         change(s);
         return BuildBmp(s);
     };
     std::vector<Case> cases = {
         {"empty file", {}, kBmpNotBmp},
         {"one byte", {'B'}, kBmpNotBmp},
-        {"wrong signature", spec([](BmpSpec& s) { (void)s; }), kBmpNotBmp},
+        {"wrong signature", layout([](BmpLayout& s) { (void)s; }), kBmpNotBmp},
         {"signature only", {'B', 'M'}, kBmpTruncated},
-        {"file header only", spec([](BmpSpec&) {}), kBmpTruncated},
-        {"info header cut", spec([](BmpSpec& s) {
+        {"file header only", layout([](BmpLayout&) {}), kBmpTruncated},
+        {"info header cut", layout([](BmpLayout& s) {
              s.height = 0;
              s.dropTail = 10;
          }),
          kBmpTruncated},
-        {"info size 8", spec([](BmpSpec&) {}), kBmpNotBmp},
-        {"core header", spec([](BmpSpec&) {}), kBmpUnsupported},
-        {"info size 200", spec([](BmpSpec&) {}), kBmpUnsupported},
-        {"8 bits per pixel", spec([](BmpSpec& s) { s.bitCount = 8; }), kBmpUnsupported},
-        {"16 bits per pixel", spec([](BmpSpec& s) { s.bitCount = 16; }), kBmpUnsupported},
-        {"24-bit RLE", spec([](BmpSpec& s) { s.compression = 1; }), kBmpUnsupported},
-        {"24-bit bitfields", spec([](BmpSpec& s) {
+        {"info size 8", layout([](BmpLayout&) {}), kBmpNotBmp},
+        {"core header", layout([](BmpLayout&) {}), kBmpUnsupported},
+        {"info size 200", layout([](BmpLayout&) {}), kBmpUnsupported},
+        {"8 bits per pixel", layout([](BmpLayout& s) { s.bitCount = 8; }), kBmpUnsupported},
+        {"16 bits per pixel", layout([](BmpLayout& s) { s.bitCount = 16; }), kBmpUnsupported},
+        {"24-bit RLE", layout([](BmpLayout& s) { s.compression = 1; }), kBmpUnsupported},
+        {"24-bit bitfields", layout([](BmpLayout& s) {
              s.compression = 3;
              s.trailingMasks = true;
          }),
          kBmpUnsupported},
-        {"32-bit PNG inside", spec([](BmpSpec& s) {
+        {"32-bit PNG inside", layout([](BmpLayout& s) {
              s.bitCount = 32;
              s.compression = 5;
          }),
          kBmpUnsupported},
-        {"swapped masks", spec([](BmpSpec& s) {
+        {"swapped masks", layout([](BmpLayout& s) {
              s.bitCount = 32;
              s.compression = 3;
              s.trailingMasks = true;
@@ -251,7 +251,7 @@ TEST_F(BmpFileTest, RejectsBadFiles) {
              s.masks[2] = 0x00FF0000u;
          }),
          kBmpUnsupported},
-        {"bitfield masks cut", spec([](BmpSpec& s) {
+        {"bitfield masks cut", layout([](BmpLayout& s) {
              s.bitCount = 32;
              s.compression = 3;
              s.trailingMasks = true;
@@ -259,51 +259,51 @@ TEST_F(BmpFileTest, RejectsBadFiles) {
              s.dropTail = 4;
          }),
          kBmpTruncated},
-        {"two planes", spec([](BmpSpec& s) { s.planes = 2; }), kBmpUnsupported},
-        {"width 0", spec([](BmpSpec& s) { s.width = 0; }), kBmpUnsupported},
-        {"negative width", spec([](BmpSpec& s) { s.width = -3; }), kBmpUnsupported},
-        {"width INT32_MIN", spec([](BmpSpec& s) { s.width = INT32_MIN; }), kBmpUnsupported},
-        {"width 65536", spec([](BmpSpec& s) {
+        {"two planes", layout([](BmpLayout& s) { s.planes = 2; }), kBmpUnsupported},
+        {"width 0", layout([](BmpLayout& s) { s.width = 0; }), kBmpUnsupported},
+        {"negative width", layout([](BmpLayout& s) { s.width = -3; }), kBmpUnsupported},
+        {"width INT32_MIN", layout([](BmpLayout& s) { s.width = INT32_MIN; }), kBmpUnsupported},
+        {"width 65536", layout([](BmpLayout& s) {
              s.width = 65536;
              s.height = 1;
          }),
          kBmpTooLarge},
-        {"width INT32_MAX", spec([](BmpSpec& s) { s.width = INT32_MAX; }), kBmpTooLarge},
-        {"height 65536", spec([](BmpSpec& s) {
+        {"width INT32_MAX", layout([](BmpLayout& s) { s.width = INT32_MAX; }), kBmpTooLarge},
+        {"height 65536", layout([](BmpLayout& s) {
              s.width = 1;
              s.height = 65536;
              s.fileRows = 0;
          }),
          kBmpTooLarge},
-        {"height INT32_MIN", spec([](BmpSpec& s) {
+        {"height INT32_MIN", layout([](BmpLayout& s) {
              s.height = INT32_MIN;
              s.fileRows = 0;
          }),
          kBmpTooLarge},
-        {"65535 x 65535", spec([](BmpSpec& s) {
+        {"65535 x 65535", layout([](BmpLayout& s) {
              s.width = 65535;
              s.height = 65535;
              s.fileRows = 0;
          }),
          kBmpTooLarge},
-        {"rows missing", spec([](BmpSpec& s) {
+        {"rows missing", layout([](BmpLayout& s) {
              s.width = 4000;
              s.height = 4000;
              s.fileRows = 1;
          }),
          kBmpTruncated},
-        {"last byte missing", spec([](BmpSpec& s) { s.dropTail = 1; }), kBmpTruncated},
-        {"32-bit last byte missing", spec([](BmpSpec& s) {
+        {"last byte missing", layout([](BmpLayout& s) { s.dropTail = 1; }), kBmpTruncated},
+        {"32-bit last byte missing", layout([](BmpLayout& s) {
              s.bitCount = 32;
              s.dropTail = 1;
          }),
          kBmpTruncated},
-        {"offset past the end", spec([](BmpSpec& s) { s.offsetOverride = 0x7FFFFFF0; }),
+        {"offset past the end", layout([](BmpLayout& s) { s.offsetOverride = 0x7FFFFFF0; }),
          kBmpTruncated},
-        {"offset 0xFFFFFFFF", spec([](BmpSpec& s) { s.offsetOverride = 0xFFFFFFFF; }),
+        {"offset 0xFFFFFFFF", layout([](BmpLayout& s) { s.offsetOverride = 0xFFFFFFFF; }),
          kBmpTruncated},
-        {"offset inside the header", spec([](BmpSpec& s) { s.offsetOverride = 20; }), kBmpNotBmp},
-        {"offset before the masks end", spec([](BmpSpec& s) {
+        {"offset inside the header", layout([](BmpLayout& s) { s.offsetOverride = 20; }), kBmpNotBmp},
+        {"offset before the masks end", layout([](BmpLayout& s) {
              s.bitCount = 32;
              s.compression = 3;
              s.trailingMasks = true;

@@ -12,7 +12,7 @@ endif()
 set(WINE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wine)
 
 # The inspector: finds the program's windows, keeps Wine alive, shows pictures.
-add_executable(tarven-inspect inspector/inspect_win.cpp)
+add_executable(tarven-inspect probe/probe_win.cpp)
 target_link_libraries(tarven-inspect PRIVATE tarven_tools user32 gdi32)
 tarven_warnings(tarven-inspect)
 
