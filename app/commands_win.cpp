@@ -97,20 +97,13 @@ void OnPaste(HWND hwnd) {
     HANDLE data = GetClipboardData(CF_TEXT);
     const char* text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : nullptr;
     if (text != nullptr) {
-        // Only the first bytes matter: the address is cut to requestedUrl anyway.
-        const size_t available = GlobalSize(data);
-        size_t length = 0;
-        while (length < available && length < 6 && text[length] != '\0') ++length;
+        // The block may lack its terminator; the address is cut to requestedUrl.
+        const size_t limit = GlobalSize(data) < sizeof g_state.requestedUrl ? GlobalSize(data)
+                                                                           : sizeof g_state.requestedUrl;
+        const size_t length = BoundedLength(text, limit);
         if (length >= 6) {
             StopDetection(g_state);
-            char address[sizeof g_state.requestedUrl];
-            size_t n = 0;
-            while (n + 1 < sizeof address && n < available && text[n] != '\0') {
-                address[n] = text[n];
-                ++n;
-            }
-            address[n] = '\0';
-            CopyText(g_state.requestedUrl, address);
+            CopyTextPart(g_state.requestedUrl, sizeof g_state.requestedUrl, text, length);
             BrowserNavigate(g_state.requestedUrl);
             g_state.eraseNext = 1;
         }

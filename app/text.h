@@ -20,6 +20,23 @@ inline int CopyText(char* dst, size_t size, const char* src) {
     return src[n] == '\0' ? 1 : 0;
 }
 
+// Copies at most `length` bytes of src (which need not be terminated there) and
+// at most size - 1 in all, and terminates dst.
+inline void CopyTextPart(char* dst, size_t size, const char* src, size_t length) {
+    if (size == 0) return;
+    const size_t n = length < size - 1 ? length : size - 1;
+    std::memmove(dst, src, n);
+    dst[n] = '\0';
+}
+
+// The length of src, looking at no more than `limit` bytes: for texts in blocks
+// that may lack their terminator.
+inline size_t BoundedLength(const char* src, size_t limit) {
+    size_t n = 0;
+    while (n < limit && src[n] != '\0') ++n;
+    return n;
+}
+
 template <size_t N>
 int CopyText(char (&dst)[N], const char* src) {
     return CopyText(dst, N, src);

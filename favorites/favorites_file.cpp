@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "app/text.h"
+
 namespace {
 
 constexpr size_t kPieceChars = kFavoritePieceSize - 1;
@@ -64,11 +66,15 @@ bool WriteText(std::FILE* file, const char* text) {
     return WriteTextChars(file, text, std::strlen(text));
 }
 
-void CopyField(char* dst, size_t size, const char* field, size_t length) {
-    if (size == 0) return;
-    const size_t n = length < size - 1 ? length : size - 1;
-    std::memcpy(dst, field, n);
-    dst[n] = '\0';
+// Piece number `index` of the file at `path`: -1 when the file cannot be
+// opened, otherwise 1 when the piece exists and 0 when the list ends first.
+int ReadPieceOfFile(const char* path, int index, char (&piece)[kFavoritePieceSize]) {
+    if (path == nullptr) return -1;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return -1;
+    const int found = ReadPieceAt(file, index, piece);
+    std::fclose(file);
+    return found;
 }
 
 bool HoldsLineEnd(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
@@ -101,42 +107,36 @@ const char* NextFavoriteField(const char*& cursor, char separator, size_t* lengt
 }
 
 int ReadFavoriteName(const char* path, int index, char (&name)[kFavoriteFieldSize]) {
-    if (path == nullptr) return 0;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return 0;
-    name[0] = '\0';
     char piece[kFavoritePieceSize];
-    const int found = ReadPieceAt(file, index, piece);
-    std::fclose(file);
+    const int found = ReadPieceOfFile(path, index, piece);
+    if (found < 0) return 0;  // no file: the buffer stays as it was
+    name[0] = '\0';
     if (found == 0) return 0;
     const char* cursor = piece;
     size_t length = 0;
     if (const char* field = NextFavoriteField(cursor, '\t', &length)) {
-        CopyField(name, sizeof name, field, length);
+        CopyTextPart(name, sizeof name, field, length);
     }
     return 1;
 }
 
 int ReadFavoriteEntry(const char* path, int index, char* address, size_t addressSize,
                       char (&params)[kFavoriteFieldSize]) {
-    if (path == nullptr) return 0;
     if (address == nullptr) addressSize = 0;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return 0;
-    CopyField(address, addressSize, "", 0);
-    params[0] = '\0';
     char piece[kFavoritePieceSize];
-    const int found = ReadPieceAt(file, index, piece);
-    std::fclose(file);
+    const int found = ReadPieceOfFile(path, index, piece);
+    if (found < 0) return 0;  // no file: both buffers stay as they were
+    CopyTextPart(address, addressSize, "", 0);
+    params[0] = '\0';
     if (found == 0) return 0;
     const char* cursor = piece;
     size_t length = 0;
     if (NextFavoriteField(cursor, '\t', &length) == nullptr) return 1;  // the name
     if (const char* field = NextFavoriteField(cursor, '\t', &length)) {
-        CopyField(address, addressSize, field, length);
+        CopyTextPart(address, addressSize, field, length);
     }
     if (const char* field = NextFavoriteField(cursor, '\t', &length)) {
-        CopyField(params, sizeof params, field, length);
+        CopyTextPart(params, sizeof params, field, length);
     }
     return 1;
 }

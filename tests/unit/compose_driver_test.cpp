@@ -9,34 +9,18 @@
 
 #include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
+#include "unit/zoom_state_fixture.h"
 #include "imaging/compose.h"
 #include "imaging/zoom.h"
 
 namespace {
 
-class ComposeDriverTest : public ::testing::Test {
+class ComposeDriverTest : public ZoomStateTest {
    protected:
     void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        saved_ = g_state;
-        Set(100, 0, 0);
+        ZoomStateTest::SetUp();
         g_state.swapEyes = 0;
     }
-    void TearDown() override {
-        g_state.zoomPercent = saved_.zoomPercent;
-        g_state.doubleWidth = saved_.doubleWidth;
-        g_state.doubleHeight = saved_.doubleHeight;
-        g_state.swapEyes = saved_.swapEyes;
-        FailDibAllocationAfter(0);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
-    static void Set(int32_t zoom, int32_t doubleWidth, int32_t doubleHeight) {
-        g_state.zoomPercent = zoom;
-        g_state.doubleWidth = doubleWidth;
-        g_state.doubleHeight = doubleHeight;
-    }
-    long liveAtStart_ = 0;
-    ViewerState saved_;
 };
 
 DibImage RandomFrame(std::mt19937& rng, int width, int height) {

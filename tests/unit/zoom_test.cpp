@@ -11,31 +11,11 @@
 
 #include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
+#include "unit/zoom_state_fixture.h"
 
 namespace {
 
-class ZoomTest : public ::testing::Test {
-   protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        saved_ = g_state;
-        Set(100, 0, 0);
-    }
-    void TearDown() override {
-        g_state.zoomPercent = saved_.zoomPercent;
-        g_state.doubleWidth = saved_.doubleWidth;
-        g_state.doubleHeight = saved_.doubleHeight;
-        FailDibAllocationAfter(0);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
-    static void Set(int32_t zoom, int32_t doubleWidth, int32_t doubleHeight) {
-        g_state.zoomPercent = zoom;
-        g_state.doubleWidth = doubleWidth;
-        g_state.doubleHeight = doubleHeight;
-    }
-    long liveAtStart_ = 0;
-    ViewerState saved_;
-};
+using ZoomTest = ZoomStateTest;
 
 uint8_t* At(DibImage image, int x, int y) {
     return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x;

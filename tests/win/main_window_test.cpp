@@ -162,13 +162,22 @@ TEST_F(MainWindowTest, SecondCloseClosesAtOnce) {
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(MainWindowTest, RunsSilentlyWithoutAControl) {
-    g_boxes.clear();
-    g_createBrowserHostHook = CreatePlainHost;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseErrorBoxes);
-    ASSERT_NE(CreateMain(), nullptr);
-    PumpMessages(200);
-    KillTimer(nullptr, timer);
+// Start-up with a host of the test's own, while a timer records and closes any
+// "Error!" box that start-up shows.
+class StartupReportTest : public MainWindowTest {
+protected:
+    void StartWithHost(CreateBrowserHostFn host) {
+        g_boxes.clear();
+        g_createBrowserHostHook = host;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseErrorBoxes);
+        ASSERT_NE(CreateMain(), nullptr);
+        PumpMessages(200);
+        KillTimer(nullptr, timer);
+    }
+};
+
+TEST_F(StartupReportTest, RunsSilentlyWithoutAControl) {
+    StartWithHost(CreatePlainHost);
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(g_state.browser, nullptr);
     // Browser commands do nothing, the rest of each command still runs.
@@ -183,13 +192,8 @@ TEST_F(MainWindowTest, RunsSilentlyWithoutAControl) {
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(MainWindowTest, ReportsAControlThatIsNoBrowserOnce) {
-    g_boxes.clear();
-    g_createBrowserHostHook = CreateFakeHost;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseErrorBoxes);
-    ASSERT_NE(CreateMain(), nullptr);
-    PumpMessages(200);
-    KillTimer(nullptr, timer);
+TEST_F(StartupReportTest, ReportsAControlThatIsNoBrowserOnce) {
+    StartWithHost(CreateFakeHost);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "IE Intialize error!");
     EXPECT_EQ(g_state.browser, nullptr);
