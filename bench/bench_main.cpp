@@ -1,0 +1,98 @@
+// Runs every benchmark (by default three times, keeping the median) and then
+// prints each step's time beside its baselines of the same run: OpenCV's
+// resize for the zoom, a memcpy of as many bytes as the step writes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Milliseconds of CPU time per iteration, by benchmark name.
+class RatioReporter : public benchmark::ConsoleReporter {
+   public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median)
+                ms_[run.run_name.str()] = run.GetAdjustedCPUTime() /
+                                          benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+    }
+
+    const std::map<std::string, double>& Ms() const { return ms_; }
+
+   private:
+    std::map<std::string, double> ms_;
+};
+
+struct Row {
+    const char* label;
+    const char* step;
+    const char* opencv;  // nullptr: no OpenCV counterpart
+    const char* memcpy;
+};
+
+const Row kRows[] = {
+    {"enlarge to 200 % (3840 x 2160)", "Zoom/enlarge200", "OpenCV/enlarge200",
+     "Memcpy/zoom/enlarge200"},
+    {"double width (3840 x 1080)", "Zoom/doubleWidth", "OpenCV/doubleWidth",
+     "Memcpy/zoom/doubleWidth"},
+    {"double height (3840 x 1080)", "Zoom/doubleHeight", "OpenCV/doubleHeight",
+     "Memcpy/zoom/doubleHeight"},
+    {"reduce to 50 %", "Zoom/reduce50", "OpenCV/reduce50", "Memcpy/zoom/reduce50"},
+    {"side-by-side (mode 0)", "Compose/mode:0", nullptr, "Memcpy/compose/mode:0"},
+    {"mirror (mode 1)", "Compose/mode:1", nullptr, "Memcpy/compose/mode:1"},
+    {"grey anaglyph (mode 2)", "Compose/mode:2", nullptr, "Memcpy/compose/mode:2"},
+    {"colour anaglyph (mode 3)", "Compose/mode:3", nullptr, "Memcpy/compose/mode:3"},
+    {"half-colour anaglyph (mode 4)", "Compose/mode:4", nullptr, "Memcpy/compose/mode:4"},
+    {"Dubois anaglyph (mode 5)", "Compose/mode:5", nullptr, "Memcpy/compose/mode:5"},
+    {"yellow/blue anaglyph (mode 6)", "Compose/mode:6", nullptr, "Memcpy/compose/mode:6"},
+    {"interlaced (mode 7)", "Compose/mode:7", nullptr, "Memcpy/compose/mode:7"},
+    {"Sharp 3D LCD (mode 8)", "Compose/mode:8", nullptr, "Memcpy/compose/mode:8"},
+    {"DLP checkerboard (mode 9)", "Compose/mode:9", nullptr, "Memcpy/compose/mode:9"},
+    {"column interlace (mode 80)", "Compose/mode:80", nullptr, "Memcpy/compose/mode:80"},
+    {"detection, whole-frame noise", "BM_ChangeStepWholeFrameNoise", nullptr, "Memcpy/frame"},
+};
+
+void PrintRatios(const std::map<std::string, double>& ms) {
+    auto find = [&ms](const char* name) {
+        const auto it = name != nullptr ? ms.find(name) : ms.end();
+        return it == ms.end() ? -1.0 : it->second;
+    };
+    std::printf("\n| step | time | x OpenCV | x memcpy |\n|---|---|---|---|\n");
+    for (const Row& row : kRows) {
+        const double step = find(row.step);
+        if (step < 0) continue;  // filtered out
+        const double opencv = find(row.opencv);
+        const double copy = find(row.memcpy);
+        std::printf("| %s | %.3g ms | ", row.label, step);
+        if (opencv > 0) std::printf("%.2f (%.3g ms) ", step / opencv, opencv);
+        std::printf("| ");
+        if (copy > 0) std::printf("%.2f (%.3g ms) ", step / copy, copy);
+        std::printf("|\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    if (argc == 1) {
+        args.push_back(repetitions.data());
+        args.push_back(aggregates.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter.Ms());
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,15 @@
+// The row functions on 256-bit registers, for processors with AVX2.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "imaging/compose_plan.h"
+#include "imaging/rows.h"
+
+// Only what follows the headers is compiled for the instruction set.
+#pragma GCC target("avx2")
+
+#define ROWS_WIDTH 32
+#define ROWS_TARGET "avx2"
+#define ROWS_VARIANT Avx2Rows
+#include "imaging/rows_simd.inc"
