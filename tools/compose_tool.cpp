@@ -7,7 +7,7 @@
 #include "app/viewer_state.h"
 #include "imaging/compose_driver.h"
 #include "imaging/zoom.h"
-#include "tools/bmp_file.h"
+#include "tools/picture_file.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ constexpr int kExitNoImage = 3;
 constexpr const char* kUsage =
     "usage: tarven-compose [--mode N] [--dx N] [--dy N] [--zoom N] [--double-width] "
     "[--double-height] [--swap] "
-    "IN.bmp OUT.bmp\n";
+    "IN OUT\n"
+    "  IN: BMP, PNG, JPEG, MPO or JPS; OUT: .bmp, .png or .jpg\n";
 
 struct ComposeOptions {
     int32_t mode = kModeColorAnaglyph;
@@ -182,12 +183,21 @@ int RunComposeTool(int argc, char** argv, FILE* out, FILE* err) {
         return kExitUsage;
     }
 
-    DibImage frame = nullptr;
-    const BmpStatus readStatus = ReadBmpFile(options.input, &frame);
-    if (readStatus != kBmpOk) {
-        std::fprintf(err, "tarven-compose: %s: %s\n", options.input, BmpStatusText(readStatus));
+    PictureFormat outputFormat = PictureFormat::kBmp;
+    if (!PictureFormatForOutput(options.output, &outputFormat)) {
+        std::fprintf(err, "tarven-compose: %s: name the output .bmp, .png, .jpg or .jpeg\n",
+                     options.output);
         return kExitUsage;
     }
+    DibImage frame = nullptr;
+    PictureFormat inputFormat = PictureFormat::kBmp;
+    std::string readProblem;
+    if (!ReadPictureFile(options.input, &frame, &inputFormat, &readProblem)) {
+        std::fprintf(err, "tarven-compose: %s: %s\n", options.input, readProblem.c_str());
+        return kExitUsage;
+    }
+    // A JPS holds the right eye first: it reads as if swapped, and --swap undoes that.
+    if (HasRightEyeFirst(inputFormat)) options.swapEyes = options.swapEyes != 0 ? 0 : 1;
     const int64_t width = GetDibWidth(frame);
     const int64_t height = GetDibHeight(frame);
 
@@ -198,12 +208,13 @@ int RunComposeTool(int argc, char** argv, FILE* out, FILE* err) {
                      ExplainNoImage(width, height, options).c_str());
         return kExitNoImage;
     }
-    const BmpStatus writeStatus = WriteBmpFile(options.output, result);
+    std::string writeProblem;
+    const bool written = WritePictureFile(options.output, result, &writeProblem);
     const unsigned resultWidth = GetDibWidth(result);
     const unsigned resultHeight = GetDibHeight(result);
     FreeDibImage(result);
-    if (writeStatus != kBmpOk) {
-        std::fprintf(err, "tarven-compose: %s: %s\n", options.output, BmpStatusText(writeStatus));
+    if (!written) {
+        std::fprintf(err, "tarven-compose: %s: %s\n", options.output, writeProblem.c_str());
         return kExitUsage;
     }
     std::fprintf(out, "%s: %u x %u\n", options.output, resultWidth, resultHeight);

@@ -2,10 +2,14 @@
 // on a saved frame.
 //
 //   tarven-compose [--mode N] [--dx N] [--dy N] [--zoom N] [--double-width]
-//                  [--double-height] [--swap] IN.bmp OUT.bmp
+//                  [--double-height] [--swap] IN OUT
 //
-// Defaults: mode 3, offsets 0, zoom 100, flags off. Exit codes: 0 written;
-// 2 usage error, unreadable input or unwritable output (the message names the
+// IN is a BMP, PNG, JPEG, MPO or JPS file, told by its content (an MPO's pair
+// side by side; a JPS composed as if swapped, so --swap puts it back); OUT is
+// written as BMP, PNG or JPEG by its extension.
+//
+// Defaults: mode 3, offsets 0, zoom 100, flags off. Exit codes: 0 written; 2
+// usage error, unreadable input or unwritable output (the message names the
 // file and the problem); 3 the pipeline yields no image (the message says why).
 // Nothing is written unless the exit code is 0.
 #pragma once

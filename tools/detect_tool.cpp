@@ -1,11 +1,12 @@
 #include "tools/detect_tool.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/viewer_state.h"
 #include "capture/detect.h"
 #include "capture/dib_image.h"
-#include "tools/bmp_file.h"
+#include "tools/picture_file.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ constexpr long kMaxClickCoordinate = 65535;
 void PrintUsage(FILE* err) {
     std::fprintf(err,
                  "usage: tarven-detect ARG...\n"
-                 "  ARG is a 24- or 32-bit BMP frame of the whole browser area, or click:X,Y\n"
+                 "  ARG is a frame of the whole browser area (BMP, PNG, JPEG, MPO or JPS),\n"
+                 "  or click:X,Y\n"
                  "  (a left click in the view at X,Y). After each frame one line:\n"
                  "  phase=P area=L,T,R,B seed=X,Y\n");
 }
@@ -73,9 +75,10 @@ void PrintState(FILE* out) {
 // One frame through the detection road of a capture; 0 or an exit code.
 int RunFrame(const char* path, FILE* out, FILE* err) {
     DibImage frame = nullptr;
-    const BmpStatus status = ReadBmpFile(path, &frame);
-    if (status != kBmpOk) {
-        std::fprintf(err, "tarven-detect: %s: %s\n", path, BmpStatusText(status));
+    PictureFormat format = PictureFormat::kBmp;
+    std::string problem;
+    if (!ReadPictureFile(path, &frame, &format, &problem)) {
+        std::fprintf(err, "tarven-detect: %s: %s\n", path, problem.c_str());
         return kExitUsage;
     }
     DibImage result = RunDetectionStep(frame);
