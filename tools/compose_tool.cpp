@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/viewer_state.h"
 #include "imaging/compose_driver.h"
 #include "imaging/zoom.h"
+#include "tools/compose_batch.h"
 #include "tools/picture_file.h"
 
 namespace {
@@ -17,8 +19,8 @@ constexpr int kExitNoImage = 3;
 
 constexpr const char* kUsage =
     "usage: tarven-compose [--mode N] [--dx N] [--dy N] [--zoom N] [--double-width] "
-    "[--double-height] [--swap] "
-    "IN OUT\n"
+    "[--double-height] [--swap] IN OUT\n"
+    "       tarven-compose [options] --out-dir DIR [--format png|jpg|bmp] [--force] IN...\n"
     "  IN: BMP, PNG, JPEG, MPO or JPS; OUT: .bmp, .png or .jpg\n";
 
 struct ComposeOptions {
@@ -29,8 +31,10 @@ struct ComposeOptions {
     int32_t doubleWidth = 0;
     int32_t doubleHeight = 0;
     int32_t swapEyes = 0;
-    const char* input = nullptr;
-    const char* output = nullptr;
+    int32_t force = 0;
+    std::vector<const char*> files;
+    const char* outDir = nullptr;
+    const char* format = nullptr;
     bool help = false;
 };
 
@@ -68,8 +72,13 @@ std::string ParseArguments(int argc, char** argv, ComposeOptions* options) {
     };
     const FlagOption flags[] = {{"--double-width", &options->doubleWidth},
                                 {"--double-height", &options->doubleHeight},
-                                {"--swap", &options->swapEyes}};
-    int positional = 0;
+                                {"--swap", &options->swapEyes},
+                                {"--force", &options->force}};
+    struct TextOption {
+        const char* name;
+        const char** value;
+    };
+    const TextOption texts[] = {{"--out-dir", &options->outDir}, {"--format", &options->format}};
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -92,14 +101,28 @@ std::string ParseArguments(int argc, char** argv, ComposeOptions* options) {
                 *option.value = 1;
                 known = true;
             }
+            for (const TextOption& option : texts) {
+                if (std::strcmp(arg, option.name) != 0) continue;
+                if (i + 1 >= argc) return std::string(option.name) + " needs a value";
+                *option.value = argv[++i];
+                known = true;
+            }
             if (!known) return std::string("unknown option ") + arg;
             continue;
         }
-        if (positional == 0) options->input = arg;
-        if (positional == 1) options->output = arg;
-        ++positional;
+        options->files.push_back(arg);
     }
-    if (positional != 2) return "expected an input and an output file";
+    if (options->outDir != nullptr) {
+        if (options->files.empty()) return "expected input files after the options";
+        if (options->format != nullptr && BatchExtension(options->format) == nullptr) {
+            return std::string("--format: png, jpg or bmp, not \"") + options->format + "\"";
+        }
+        return "";
+    }
+    if (options->force != 0 || options->format != nullptr) {
+        return "--force and --format go with --out-dir";
+    }
+    if (options->files.size() != 2) return "expected an input and an output file";
     return "";
 }
 
@@ -169,6 +192,50 @@ class ScopedViewerSettings {
     int32_t zoom_, doubleWidth_, doubleHeight_, swapEyes_;
 };
 
+
+// One input through the pipeline to one output.
+ComposeOutcome ComposeFile(ComposeOptions options, const char* input, const char* output) {
+    ComposeOutcome outcome;
+    outcome.exitCode = kExitUsage;
+    PictureFormat outputFormat = PictureFormat::kBmp;
+    if (!PictureFormatForOutput(output, &outputFormat)) {
+        outcome.problem = "name the output .bmp, .png, .jpg or .jpeg";
+        outcome.aboutOutput = true;
+        return outcome;
+    }
+    DibImage frame = nullptr;
+    PictureFormat inputFormat = PictureFormat::kBmp;
+    std::string readProblem;
+    if (!ReadPictureFile(input, &frame, &inputFormat, &readProblem)) {
+        outcome.problem = readProblem;
+        return outcome;
+    }
+    // A JPS holds the right eye first: it reads as if swapped, and --swap undoes that.
+    if (HasRightEyeFirst(inputFormat)) options.swapEyes = options.swapEyes != 0 ? 0 : 1;
+    const int64_t width = GetDibWidth(frame);
+    const int64_t height = GetDibHeight(frame);
+
+    const ScopedViewerSettings settings(options);
+    DibImage result = ComposeStereoFrame(frame, options.offsetX, options.offsetY, options.mode);
+    if (result == nullptr) {
+        outcome.exitCode = kExitNoImage;
+        outcome.problem = ExplainNoImage(width, height, options);
+        return outcome;
+    }
+    std::string writeProblem;
+    const bool written = WritePictureFile(output, result, &writeProblem);
+    outcome.width = GetDibWidth(result);
+    outcome.height = GetDibHeight(result);
+    FreeDibImage(result);
+    if (!written) {
+        outcome.problem = writeProblem;
+        outcome.aboutOutput = true;
+        return outcome;
+    }
+    outcome.exitCode = kExitWritten;
+    return outcome;
+}
+
 }  // namespace
 
 int RunComposeTool(int argc, char** argv, FILE* out, FILE* err) {
@@ -182,41 +249,29 @@ int RunComposeTool(int argc, char** argv, FILE* out, FILE* err) {
         std::fprintf(err, "tarven-compose: %s\n%s", problem.c_str(), kUsage);
         return kExitUsage;
     }
-
-    PictureFormat outputFormat = PictureFormat::kBmp;
-    if (!PictureFormatForOutput(options.output, &outputFormat)) {
-        std::fprintf(err, "tarven-compose: %s: name the output .bmp, .png, .jpg or .jpeg\n",
-                     options.output);
-        return kExitUsage;
+    if (options.outDir != nullptr) {
+        BatchRequest batch;
+        batch.files = options.files;
+        batch.outDir = options.outDir;
+        batch.extension = BatchExtension(options.format != nullptr ? options.format : "png");
+        batch.force = options.force != 0;
+        return RunComposeBatch(
+            batch,
+            [&options](const char* input, const char* output) {
+                return ComposeFile(options, input, output);
+            },
+            out, err);
     }
-    DibImage frame = nullptr;
-    PictureFormat inputFormat = PictureFormat::kBmp;
-    std::string readProblem;
-    if (!ReadPictureFile(options.input, &frame, &inputFormat, &readProblem)) {
-        std::fprintf(err, "tarven-compose: %s: %s\n", options.input, readProblem.c_str());
-        return kExitUsage;
+    const char* input = options.files[0];
+    const char* output = options.files[1];
+    const ComposeOutcome outcome = ComposeFile(options, input, output);
+    if (outcome.exitCode == kExitNoImage) {
+        std::fprintf(err, "tarven-compose: no image from %s: %s\n", input, outcome.problem.c_str());
+    } else if (outcome.exitCode != kExitWritten) {
+        std::fprintf(err, "tarven-compose: %s: %s\n", outcome.aboutOutput ? output : input,
+                     outcome.problem.c_str());
     }
-    // A JPS holds the right eye first: it reads as if swapped, and --swap undoes that.
-    if (HasRightEyeFirst(inputFormat)) options.swapEyes = options.swapEyes != 0 ? 0 : 1;
-    const int64_t width = GetDibWidth(frame);
-    const int64_t height = GetDibHeight(frame);
-
-    const ScopedViewerSettings settings(options);
-    DibImage result = ComposeStereoFrame(frame, options.offsetX, options.offsetY, options.mode);
-    if (result == nullptr) {
-        std::fprintf(err, "tarven-compose: no image from %s: %s\n", options.input,
-                     ExplainNoImage(width, height, options).c_str());
-        return kExitNoImage;
-    }
-    std::string writeProblem;
-    const bool written = WritePictureFile(options.output, result, &writeProblem);
-    const unsigned resultWidth = GetDibWidth(result);
-    const unsigned resultHeight = GetDibHeight(result);
-    FreeDibImage(result);
-    if (!written) {
-        std::fprintf(err, "tarven-compose: %s: %s\n", options.output, writeProblem.c_str());
-        return kExitUsage;
-    }
-    std::fprintf(out, "%s: %u x %u\n", options.output, resultWidth, resultHeight);
+    if (outcome.exitCode != kExitWritten) return outcome.exitCode;
+    std::fprintf(out, "%s: %u x %u\n", options.files[1], outcome.width, outcome.height);
     return kExitWritten;
 }
