@@ -50,7 +50,10 @@ std::string BatchOutputPath(const std::string& dir, const std::string& input,
     // A name that is all extension (".hidden") keeps it as its stem.
     if (dot != std::string::npos && dot != 0) name.erase(dot);
     std::string path = dir;
-    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    // A folder written with backslashes only (a Windows path) goes on with one.
+    const char separator =
+        dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos ? '\\' : '/';
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += separator;
     return path + name + extension;
 }
 

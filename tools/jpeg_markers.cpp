@@ -11,6 +11,7 @@ constexpr uint8_t kMarkerApp2 = 0xE2;
 constexpr uint8_t kMarkerApp3 = 0xE3;
 constexpr uint8_t kMarkerTem = 0x01;
 constexpr uint8_t kMarkerDht = 0xC4;
+constexpr uint8_t kMarkerDqt = 0xDB;
 
 constexpr char kMpfIdentifier[] = "MPF";  // with its terminating zero: 4 bytes
 constexpr char kJpsIdentifier[] = "_JPSJPS_";
@@ -60,18 +61,24 @@ void NoteSegment(uint8_t marker, const uint8_t* payload, size_t length, size_t p
     }
 }
 
-// The Huffman tables of one DHT segment: a class and id byte, sixteen code
-// counts, the symbols. stb_image 2.27 trusts the counts' sum, and writes past
-// its 256-symbol tables when it is larger, so a table is checked here first.
-bool HuffmanTablesFit(const uint8_t* payload, size_t length, std::string* why) {
+// The tables a picture defines and uses. stb_image 2.27 trusts them: a DHT
+// whose code counts add up to more than 256 makes it write past its tables,
+// and a scan that uses a table nobody defined decodes uninitialised memory. So
+// the segments that define and use tables are checked before it sees them.
+struct Tables {
+    unsigned dc = 0, ac = 0, quant = 0;  // bit n: table n defined
+    unsigned quantUsed = 0;              // bit n: a frame component uses table n
+};
+
+bool CheckDht(const uint8_t* payload, size_t length, Tables* tables, std::string* why) {
     size_t pos = 0;
     while (pos < length) {
         if (length - pos < 17) {
             *why = "a Huffman table runs past its segment";
             return false;
         }
-        const uint8_t classAndId = payload[pos];
-        if ((classAndId >> 4) > 1 || (classAndId & 15) > 3) {
+        const unsigned tableClass = payload[pos] >> 4, id = payload[pos] & 15u;
+        if (tableClass > 1 || id > 3) {
             *why = "a Huffman table of an unknown class or number";
             return false;
         }
@@ -85,8 +92,74 @@ bool HuffmanTablesFit(const uint8_t* payload, size_t length, std::string* why) {
             *why = "a Huffman table runs past its segment";
             return false;
         }
+        (tableClass == 0 ? tables->dc : tables->ac) |= 1u << id;
         pos += 17 + symbols;
     }
+    return true;
+}
+
+bool CheckDqt(const uint8_t* payload, size_t length, Tables* tables, std::string* why) {
+    size_t pos = 0;
+    while (pos < length) {
+        const unsigned precision = payload[pos] >> 4, id = payload[pos] & 15u;
+        const size_t bytes = 1 + 64 * (precision == 0 ? 1 : 2);
+        if (precision > 1 || id > 3 || length - pos < bytes) {
+            *why = "a quantisation table that does not fit its segment";
+            return false;
+        }
+        tables->quant |= 1u << id;
+        pos += bytes;
+    }
+    return true;
+}
+
+bool IsStartOfFrame(uint8_t marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool CheckFrame(const uint8_t* payload, size_t length, Tables* tables, std::string* why) {
+    if (length < 6 || length < 6 + size_t{3} * payload[5]) {
+        *why = "a frame header cut short";
+        return false;
+    }
+    for (size_t i = 0; i < payload[5]; ++i)
+        tables->quantUsed |= 1u << (payload[6 + 3 * i + 2] & 3u);
+    return true;
+}
+
+bool CheckScan(const uint8_t* payload, size_t length, const Tables& tables, std::string* why) {
+    if (length < 1 || length < 1 + size_t{2} * payload[0] + 3) {
+        *why = "a scan header cut short";
+        return false;
+    }
+    const size_t components = payload[0];
+    const uint8_t* after = payload + 1 + 2 * components;
+    const unsigned spectralStart = after[0], spectralEnd = after[1], approxHigh = after[2] >> 4;
+    // A first DC scan (and every baseline scan) decodes with a DC table; a scan
+    // reaching past the DC coefficient with an AC table.
+    const bool needsDc = spectralStart == 0 && approxHigh == 0;
+    const bool needsAc = spectralEnd > 0;
+    for (size_t i = 0; i < components; ++i) {
+        const unsigned dc = payload[2 + 2 * i] >> 4, ac = payload[2 + 2 * i] & 15u;
+        if ((needsDc && (dc > 3 || !(tables.dc & (1u << dc)))) ||
+            (needsAc && (ac > 3 || !(tables.ac & (1u << ac))))) {
+            *why = "a scan uses a Huffman table that is not defined";
+            return false;
+        }
+    }
+    if ((tables.quantUsed & ~tables.quant) != 0) {
+        *why = "a quantisation table the frame uses is not defined";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSegment(uint8_t marker, const uint8_t* payload, size_t length, Tables* tables,
+                  std::string* why) {
+    if (marker == kMarkerDht) return CheckDht(payload, length, tables, why);
+    if (marker == kMarkerDqt) return CheckDqt(payload, length, tables, why);
+    if (IsStartOfFrame(marker)) return CheckFrame(payload, length, tables, why);
+    if (marker == kMarkerSos) return CheckScan(payload, length, *tables, why);
     return true;
 }
 
@@ -120,6 +193,7 @@ JpegWalk WalkJpeg(const uint8_t* data, size_t size, JpegLayout* layout, std::str
         return JpegWalk::kCorrupt;
     }
     bool sawScan = false;
+    Tables tables;
     size_t pos = 2;
     for (;;) {
         if (pos >= size) return JpegWalk::kTruncated;
@@ -150,7 +224,7 @@ JpegWalk WalkJpeg(const uint8_t* data, size_t size, JpegLayout* layout, std::str
             return JpegWalk::kCorrupt;
         }
         if (size - pos < length) return JpegWalk::kTruncated;
-        if (marker == kMarkerDht && !HuffmanTablesFit(data + pos + 2, length - 2, why)) {
+        if (!CheckSegment(marker, data + pos + 2, length - 2, &tables, why)) {
             return JpegWalk::kCorrupt;
         }
         NoteSegment(marker, data + pos + 2, length - 2, pos + 2, layout);

@@ -32,6 +32,8 @@ class ComposeBatchTest : public ::testing::Test {
                                             std::to_string(std::random_device{}()));
         fs::create_directories(dir_ / "in");
         outDir_ = (dir_ / "out").string();
+        // Under Windows the folder is written with backslashes, and so are its files.
+        sep_ = outDir_.find('\\') != std::string::npos ? "\\" : "/";
     }
     void TearDown() override {
         std::error_code ec;
@@ -64,8 +66,8 @@ class ComposeBatchTest : public ::testing::Test {
         argv.push_back(nullptr);
         const std::string outPath = (dir_ / "stdout.txt").string();
         const std::string errPath = (dir_ / "stderr.txt").string();
-        FILE* out = std::fopen(outPath.c_str(), "w");
-        FILE* err = std::fopen(errPath.c_str(), "w");
+        FILE* out = std::fopen(outPath.c_str(), "wb");
+        FILE* err = std::fopen(errPath.c_str(), "wb");
         const int code = RunComposeTool(static_cast<int>(args.size()), argv.data(), out, err);
         std::fclose(out);
         std::fclose(err);
@@ -84,6 +86,7 @@ class ComposeBatchTest : public ::testing::Test {
     long liveAtStart_ = 0;
     fs::path dir_;
     std::string outDir_;
+    std::string sep_;
 };
 
 TEST_F(ComposeBatchTest, ConvertsEachFileReportsFailuresAndSumsUp) {
@@ -96,17 +99,17 @@ TEST_F(ComposeBatchTest, ConvertsEachFileReportsFailuresAndSumsUp) {
     const std::string missing = In("missing.png");
     const ToolRun run = Run({"--mode", "5", "--out-dir", outDir_, a, bad, pair, narrow, missing});
     EXPECT_EQ(run.exitCode, kBatchSomeFailed);
-    EXPECT_EQ(run.out, "1/5 " + a + " -> " + outDir_ + "/a.png\n" + "3/5 " + pair + " -> " +
-                           outDir_ + "/pair.png\n" + "2 of 5 files written to " + outDir_ +
+    EXPECT_EQ(run.out, "1/5 " + a + " -> " + outDir_ + sep_ + "a.png\n" + "3/5 " + pair + " -> " +
+                           outDir_ + sep_ + "pair.png\n" + "2 of 5 files written to " + outDir_ +
                            ", 3 failed\n");
     EXPECT_EQ(run.err, "2/5 " + bad + ": truncated JPEG; skipped\n" + "4/5 " + narrow +
                            ": no image: the frame is too narrow to hold a pair of images; "
                            "skipped\n" +
                            "5/5 " + missing + ": missing; skipped\n");
-    EXPECT_EQ(fixtures::ReadFile(outDir_ + "/a.png"), Single(a, ".png"));
-    EXPECT_EQ(fixtures::ReadFile(outDir_ + "/pair.png"), Single(pair, ".png"));
+    EXPECT_EQ(fixtures::ReadFile(outDir_ + sep_ + "a.png"), Single(a, ".png"));
+    EXPECT_EQ(fixtures::ReadFile(outDir_ + sep_ + "pair.png"), Single(pair, ".png"));
     for (const char* name : {"bad.png", "narrow.png", "missing.png"}) {
-        EXPECT_FALSE(fs::exists(outDir_ + "/" + name)) << name;
+        EXPECT_FALSE(fs::exists(outDir_ + sep_ + name)) << name;
     }
 }
 
@@ -115,21 +118,21 @@ TEST_F(ComposeBatchTest, ExistingOutputsAreKeptUnlessForced) {
     const std::string b = SaveBmp("b.bmp", 30, 10, 6);
     fs::create_directories(outDir_);
     const Bytes junk = {'o', 'l', 'd'};
-    ASSERT_TRUE(fixtures::WriteFile(outDir_ + "/a.png", junk));
+    ASSERT_TRUE(fixtures::WriteFile(outDir_ + sep_ + "a.png", junk));
 
     ToolRun run = Run({"--mode", "5", "--out-dir", outDir_, a, b});
     EXPECT_EQ(run.exitCode, kBatchSomeFailed);
-    EXPECT_EQ(run.err,
-              "1/2 " + a + " -> " + outDir_ + "/a.png: exists (--force replaces it); skipped\n");
-    EXPECT_EQ(fixtures::ReadFile(outDir_ + "/a.png"), junk);
-    EXPECT_EQ(fixtures::ReadFile(outDir_ + "/b.png"), Single(b, ".png"));
+    EXPECT_EQ(run.err, "1/2 " + a + " -> " + outDir_ + sep_ +
+                           "a.png: exists (--force replaces it); skipped\n");
+    EXPECT_EQ(fixtures::ReadFile(outDir_ + sep_ + "a.png"), junk);
+    EXPECT_EQ(fixtures::ReadFile(outDir_ + sep_ + "b.png"), Single(b, ".png"));
 
     run = Run({"--mode", "5", "--force", "--out-dir", outDir_, a, b});
     EXPECT_EQ(run.exitCode, kBatchAllWritten) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "1/2 " + a + " -> " + outDir_ + "/a.png\n2/2 " + b + " -> " + outDir_ +
-                           "/b.png\n2 of 2 files written to " + outDir_ + ", 0 failed\n");
-    EXPECT_EQ(fixtures::ReadFile(outDir_ + "/a.png"), Single(a, ".png"));
+    EXPECT_EQ(run.out, "1/2 " + a + " -> " + outDir_ + sep_ + "a.png\n2/2 " + b + " -> " + outDir_ +
+                           sep_ + "b.png\n2 of 2 files written to " + outDir_ + ", 0 failed\n");
+    EXPECT_EQ(fixtures::ReadFile(outDir_ + sep_ + "a.png"), Single(a, ".png"));
 }
 
 TEST_F(ComposeBatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
@@ -138,14 +141,14 @@ TEST_F(ComposeBatchTest, TwoInputsOfOneNameNeverOverwriteEachOther) {
         Save("same.png", fixtures::EncodePng(fixtures::NoiseRgb(30, 10, 8).pixels, 30, 10, 3));
     const ToolRun run = Run({"--mode", "5", "--force", "--out-dir", outDir_, first, second});
     EXPECT_EQ(run.exitCode, kBatchSomeFailed);
-    EXPECT_EQ(run.err, "2/2 " + second + " -> " + outDir_ +
-                           "/same.png: written from an earlier file of this run; skipped\n");
-    EXPECT_EQ(fixtures::ReadFile(outDir_ + "/same.png"), Single(first, ".png"));
+    EXPECT_EQ(run.err, "2/2 " + second + " -> " + outDir_ + sep_ +
+                           "same.png: written from an earlier file of this run; skipped\n");
+    EXPECT_EQ(fixtures::ReadFile(outDir_ + sep_ + "same.png"), Single(first, ".png"));
 }
 
 TEST_F(ComposeBatchTest, FormatFolderAndUsage) {
     const std::string a = SaveBmp("a.bmp", 30, 10, 9);
-    const std::string nested = outDir_ + "/x/y";
+    const std::string nested = outDir_ + sep_ + "x/y";
     ToolRun run = Run({"--mode", "5", "--format", "JPG", "--out-dir", nested, a});
     EXPECT_EQ(run.exitCode, kBatchAllWritten) << run.err;
     EXPECT_EQ(fixtures::ReadFile(nested + "/a.jpg"), Single(a, ".jpg"));
@@ -187,6 +190,8 @@ TEST(ComposeBatchNamesTest, OutputPathFromTheInputsName) {
         {"out", "in\\noext", ".png", "out/noext.png"},
         {"out", ".hidden", ".png", "out/.hidden.png"},
         {"out", "dir.d/file", ".png", "out/file.png"},
+        {"C:\\out", "x.jpg", ".png", "C:\\out\\x.png"},
+        {"C:/out", "x.jpg", ".png", "C:/out/x.png"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BatchOutputPath(c.dir, c.input, c.extension), c.path) << c.input;

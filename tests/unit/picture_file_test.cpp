@@ -280,10 +280,23 @@ TEST_F(PictureFileTest, OutputTypeByExtension) {
 }
 
 TEST(JpegMarkersTest, WalkFindsTheEndOfThePicture) {
-    // SOI, a comment, SOS with entropy data holding a stuffed byte, a restart
-    // marker and fill bytes, EOI, then bytes of a next picture.
-    const Bytes good = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x03, 'x',  0xFF, 0xDA, 0x00, 0x02, 0x12,
+    // SOI, a comment, empty DC and AC Huffman tables 0, a baseline scan header,
+    // entropy data holding a stuffed byte, a restart marker and fill bytes, EOI,
+    // then the first bytes of a next picture.
+    Bytes good = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x03, 'x', 0xFF, 0xC4, 0x00, 0x24, 0x00};
+    good.insert(good.end(), 16, 0x00);
+    good.push_back(0x10);
+    good.insert(good.end(), 16, 0x00);
+    const Bytes tail = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12,
                         0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xFF, 0xD9, 0xFF, 0xD8};
+    good.insert(good.end(), tail.begin(), tail.end());
+    const size_t data = 55;  // the first entropy-coded byte
+    auto scanWith = [&](size_t at, uint8_t value, size_t at2 = 0, uint8_t value2 = 0) {
+        Bytes b = good;
+        b[at] = value;
+        if (at2 != 0) b[at2] = value2;
+        return b;
+    };
     const struct {
         const char* name;
         Bytes bytes;
@@ -291,11 +304,19 @@ TEST(JpegMarkersTest, WalkFindsTheEndOfThePicture) {
         size_t end;
         const char* why;
     } cases[] = {
-        {"whole", good, JpegWalk::kOk, 21, ""},
-        {"cut in the scan", Bytes(good.begin(), good.begin() + 16), JpegWalk::kTruncated, 0, ""},
-        {"cut in a segment", Bytes(good.begin(), good.begin() + 5), JpegWalk::kTruncated, 0, ""},
-        {"cut after a lone 0xFF", Bytes(good.begin(), good.begin() + 19), JpegWalk::kTruncated, 0,
+        {"whole", good, JpegWalk::kOk, data + 10, ""},
+        {"cut in the scan", Bytes(good.begin(), good.begin() + data + 2), JpegWalk::kTruncated, 0,
          ""},
+        {"cut in a segment", Bytes(good.begin(), good.begin() + 5), JpegWalk::kTruncated, 0, ""},
+        {"cut after a lone 0xFF", Bytes(good.begin(), good.begin() + data + 8),
+         JpegWalk::kTruncated, 0, ""},
+        {"scan with an undefined DC table", scanWith(data - 4, 0x10), JpegWalk::kCorrupt, 0,
+         "Huffman table that is not defined"},
+        {"scan with an undefined AC table", scanWith(data - 4, 0x01), JpegWalk::kCorrupt, 0,
+         "Huffman table that is not defined"},
+        {"DC-only scan needs no AC table", scanWith(data - 4, 0x01, data - 2, 0x00), JpegWalk::kOk,
+         data + 10, ""},
+        {"Huffman table class 2", scanWith(11, 0x20), JpegWalk::kCorrupt, 0, "unknown class"},
         {"one byte", {0xFF}, JpegWalk::kTruncated, 0, ""},
         {"no SOI", {0xFF, 0xD9, 0xFF, 0xD9}, JpegWalk::kCorrupt, 0, "no start-of-image marker"},
         {"EOI before any scan",

@@ -179,9 +179,16 @@ TEST_F(PictureHostileTest, EveryFormatRefusesDamagedFiles) {
         {"JPEG 12-bit samples",
          Changed(jpeg, [&](Bytes& b) { b[fixtures::FindMarker(b, 0xC0) + 4] = 12; }),
          "corrupt JPEG: "},
-        {"JPEG no Huffman tables",
+        {"JPEG without Huffman tables",
          Changed(jpeg, [&](Bytes& b) { b[fixtures::FindMarker(b, 0xC4) + 1] = 0xEE; }),
-         "corrupt JPEG: "},
+         "corrupt JPEG: a scan uses a Huffman table that is not defined"},
+        {"JPEG without quantisation tables",
+         Changed(jpeg, [&](Bytes& b) { b[fixtures::FindMarker(b, 0xDB) + 1] = 0xEE; }),
+         "corrupt JPEG: a quantisation table the frame uses is not defined"},
+        {"JPEG scan header cut short",
+         Changed(jpeg,
+                 [&](Bytes& b) { fixtures::PutBe16(b, fixtures::FindMarker(b, 0xDA) + 2, 3); }),
+         "corrupt JPEG: a scan header cut short"},
         {"JPEG Huffman table of 4080 codes",
          Changed(jpeg,
                  [&](Bytes& b) {
@@ -256,7 +263,7 @@ TEST_F(PictureHostileTest, EveryFormatRefusesDamagedFiles) {
          fixtures::MakeMpo(
              jpeg, Changed(other, [&](Bytes& b) { b[fixtures::FindMarker(b, 0xC4) + 1] = 0xEE; }))
              .bytes,
-         "corrupt MPO: "},
+         "corrupt MPO: the right picture: a scan uses a Huffman table that is not defined"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
