@@ -1,3 +1,4 @@
+# limit: 200
 """The keys, the context menu and the running-Internet-Explorer key of the real
 tarven.exe, driven with xdotool and read back from the title's status line, the
 registry, the open menu and the web server's log."""

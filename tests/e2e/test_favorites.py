@@ -1,3 +1,4 @@
+# limit: 200
 """The favorites dialogs of the real tarven.exe: adding the displayed page with
 and without its parameters, going to a favorite (which restores the view and
 the window), deleting one, starting at the first one; and hostile files."""

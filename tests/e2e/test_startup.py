@@ -1,3 +1,4 @@
+# limit: 200
 """Start-up, settings, layout, the keyboard filter and the two-step close of
 the real tarven.exe."""
 import time

@@ -7,6 +7,9 @@
 //   menu               prints the items of the open popup menu, checked ones marked
 //   resize W H         sizes the main window to a client area of W x H
 //   children           prints every window inside the main window
+//   orphan             starts "sleep" as a child that inherits this program's standard
+//                      handles, prints "orphan started", and exits at once: what Wine's
+//                      own installers do to the program that loads the browser control
 #include <windows.h>
 
 #include <cstdio>
@@ -190,6 +193,27 @@ int ListMenu() {
     }
     return 0;
 }
+int StartInheritingChild() {
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    char command[MAX_PATH + 16];
+    std::snprintf(command, sizeof command, "\"%s\" sleep", self);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        std::printf("orphan failed %lu\n", GetLastError());
+        return 1;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::printf("orphan started\n");
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +232,7 @@ int main(int argc, char** argv) {
         if (main != nullptr) EnumChildWindows(main, PrintDescendant, 0);
         return main != nullptr ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | children\n");
+    if (argc >= 2 && std::strcmp(argv[1], "orphan") == 0) return StartInheritingChild();
+    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | children | orphan\n");
     return 2;
 }

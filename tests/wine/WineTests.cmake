@@ -19,11 +19,20 @@ tarven_warnings(tarven-inspect)
 add_test(NAME wine_setup COMMAND ${WINE_DIR}/setup.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
          ${TARVEN_WEB_PORT} $<TARGET_FILE:tarven-inspect>)
 add_test(NAME wine_teardown COMMAND ${WINE_DIR}/teardown.sh ${CMAKE_BINARY_DIR})
-set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 120)
+set_tests_properties(wine_setup PROPERTIES FIXTURES_SETUP wine TIMEOUT 180)
+set_tests_properties(wine_teardown PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 
-add_test(NAME unit_tests_wine
-         COMMAND ${WINE_DIR}/run.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:tarven_unit_tests>)
+# Every test below runs through guard.sh, which keeps the test's output away
+# from ctest's pipe and enforces the test's own limit: a few times its usual
+# duration on an idle machine, scaled by the load per core on a busy one (up
+# to 5 times). ctest's own timeout is only a backstop past the largest scale.
+function(tarven_wine_test name limit)
+  math(EXPR backstop "${limit} * 5 + 30")
+  add_test(NAME ${name} COMMAND ${WINE_DIR}/guard.sh ${CMAKE_BINARY_DIR} ${limit} ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL ON TIMEOUT ${backstop})
+endfunction()
+
+tarven_wine_test(unit_tests_wine 60 wine $<TARGET_FILE:tarven_unit_tests>)
 
 # Windows unit tests: real windows and the real registry in the test process.
 file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win/*_test.cpp)
@@ -34,21 +43,23 @@ if(WIN_TEST_SOURCES)
   tarven_warnings(tarven_win_tests)
   # Test doubles of COM interfaces, which have no virtual destructors by design.
   target_compile_options(tarven_win_tests PRIVATE -Wno-non-virtual-dtor)
-  add_test(NAME win_tests_wine
-           COMMAND ${WINE_DIR}/run.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:tarven_win_tests>)
-  set(WIN_UNIT_TEST win_tests_wine)
+  tarven_wine_test(win_tests_wine 120 wine $<TARGET_FILE:tarven_win_tests>)
 endif()
 
-set_tests_properties(unit_tests_wine ${WIN_UNIT_TEST} PROPERTIES
-  FIXTURES_REQUIRED wine RUN_SERIAL ON TIMEOUT 600)
-
-# End-to-end: the real tarven.exe driven with xdotool, one test per file.
+# End-to-end: the real tarven.exe driven with xdotool, one test per file. A
+# file may name its own limit in a line "# limit: SECONDS"; the default fits
+# a file of a few tests.
 file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.py)
 foreach(test_file ${E2E_TESTS})
   get_filename_component(name ${test_file} NAME_WE)
-  add_test(NAME e2e_${name} COMMAND python3 -m unittest -v ${name}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e)
+  file(STRINGS ${test_file} limit_line REGEX "^# limit: [0-9]+$" LIMIT_COUNT 1)
+  if(limit_line)
+    string(REGEX REPLACE "^# limit: " "" limit "${limit_line}")
+  else()
+    set(limit 120)
+  endif()
+  tarven_wine_test(e2e_${name} ${limit} python3 -m unittest -v ${name})
   set_tests_properties(e2e_${name} PROPERTIES
-    FIXTURES_REQUIRED wine RUN_SERIAL ON TIMEOUT 600
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e
     ENVIRONMENT "TARVEN_BUILD_DIR=${CMAKE_BINARY_DIR};TARVEN_EXE=$<TARGET_FILE:tarven>;TARVEN_INSPECT=$<TARGET_FILE:tarven-inspect>;TARVEN_COMPOSE=$<TARGET_FILE:tarven-compose>;TARVEN_DETECT=$<TARGET_FILE:tarven-detect>;TARVEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endforeach()

@@ -52,7 +52,7 @@ WINEPREFIX=$run/prefix
 TMPDIR=$run/tmp
 DISPLAY=$display
 WINEDEBUG=-all
-WINEDLLOVERRIDES=mscoree=
+WINEDLLOVERRIDES=mscoree=;mshtml=
 XVFB_PID=$xvfb_pid
 TARVEN_WEB_PORT=$port
 ENV
@@ -64,6 +64,14 @@ echo "setup: display $DISPLAY, prefix $WINEPREFIX"
 wineboot -i >"$run/wineboot.log" 2>&1 || { echo "setup: wineboot failed" >&2; cat "$run/wineboot.log" >&2; exit 1; }
 # Without a window manager, hiding a captioned window otherwise waits 2 s.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# Wine has no HTML engine or .NET runtime here, and left to itself it starts
+# their installers (control.exe appwiz.cpl install_gecko, install_mono) from
+# whichever program loads the browser control. Such an installer waits for a
+# person and inherits the test program's standard handles. The prefix is told
+# that neither is wanted, in its registry as well as in the environment, so
+# that no program of the run starts one.
+wine reg add 'HKCU\Software\Wine\DllOverrides' /v mshtml /d '' /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\DllOverrides' /v mscoree /d '' /f >/dev/null 2>&1
 wineserver -w
 
 # One long-lived Wine process keeps the wineserver up between test programs.
