@@ -35,18 +35,24 @@ def start_server(root, port, log):
 
 
 def browser_area(inspect, timeout=30.0):
-    """The browser host window's client area on the screen, from the inspector."""
+    """The browser host window's client area on the screen, from the inspector,
+    once two readings half a second apart agree (the window has settled)."""
     end = time.time() + timeout
+    last = None
     while time.time() < end:
         out = subprocess.run(["wine", inspect, "windows"], stdin=subprocess.DEVNULL,
                              capture_output=True, text=True, timeout=30).stdout
+        area = None
         for line in out.splitlines():
             fields = line.split(" ")
             if fields[0] == "browser" and len(fields) > 9 and fields[1] != "none":
                 x, y, w, h = map(int, fields[6:10])
                 if w > 0 and h > 0:
-                    return x, y, w, h
-        time.sleep(0.3)
+                    area = (x, y, w, h)
+        if area is not None and area == last:
+            return area
+        last = area
+        time.sleep(0.5)
     return None
 
 

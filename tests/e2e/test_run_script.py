@@ -40,22 +40,27 @@ class RunScript(PictureTest):
             status, body = page("/eng/tarven/tarven.html")
             self.assertEqual(status, 200)
             self.assertIn(b"<html", body.lower())
-            w = harness.windows()
-            host = w["browser"]
-            frame = os.path.join(self.folder, "frame.bmp")
-            harness.write_bmp(frame, host.client_width & ~1, host.client_height,
-                              scene_pixel(host.client_width & ~1, host.client_height))
-            expected = self.compose(frame, 3)
+            shot = os.path.join(harness.BUILD_DIR, "tarven-demo.png")
+            errors = []
 
             def shows_pair():
+                w = harness.windows()
+                host = w["browser"]
+                frame = os.path.join(self.folder, "frame.bmp")
+                harness.write_bmp(frame, host.client_width & ~1, host.client_height,
+                                  scene_pixel(host.client_width & ~1, host.client_height))
                 try:
-                    self.assert_view_shows(expected, w)
+                    self.assert_view_shows(self.compose(frame, 3), w)
                     return True
-                except AssertionError:
+                except AssertionError as e:
+                    errors[:] = [str(e)[:300]]
                     return False
-            harness.wait_for(shows_pair, timeout=30, interval=0.5, message="the composed demo pair")
-            self.assert_view_shows(expected, w)
-            harness.save_screenshot_png(os.path.join(harness.BUILD_DIR, "tarven-demo.png"))
+            try:
+                harness.wait_for(shows_pair, timeout=30, interval=0.5, message="the composed demo pair")
+            finally:
+                # The screen as the test saw it last: the demo at work, or what went wrong.
+                harness.save_screenshot_png(shot)
+            self.assertFalse(errors and not shows_pair(), errors)
 
             title = harness.windows()["main"].title
             xid = next(x for x in harness.xdotool("search", "--onlyvisible", "--name", ".").stdout.split()
