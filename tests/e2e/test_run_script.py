@@ -57,10 +57,11 @@ class RunScript(PictureTest):
                     return False
             try:
                 harness.wait_for(shows_pair, timeout=30, interval=0.5, message="the composed demo pair")
+            except AssertionError:
+                self.fail("the view never showed the demo pair composed: %s" % errors)
             finally:
                 # The screen as the test saw it last: the demo at work, or what went wrong.
                 harness.save_screenshot_png(shot)
-            self.assertFalse(errors and not shows_pair(), errors)
 
             title = harness.windows()["main"].title
             xid = next(x for x in harness.xdotool("search", "--onlyvisible", "--name", ".").stdout.split()
