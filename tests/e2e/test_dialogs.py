@@ -28,7 +28,8 @@ class DialogView:
     """One reading of a dialog: its controls by id (the last one of an id
     wins, so ids that repeat, such as 65535, are in `statics` instead)."""
 
-    def __init__(self, out):
+    def __init__(self, out, caption=None):
+        self.caption = caption
         self.controls = {}
         self.statics = []
         last = None
@@ -47,6 +48,11 @@ class DialogView:
                 last.items.append((text, selected == "1"))
 
     def __getitem__(self, cid):
+        if cid not in self.controls and self.caption is not None:
+            # On a busy machine a reading can miss a control: read again.
+            again = wait_dialog(self.caption, lambda d: cid in d.controls, timeout=5,
+                                message="control %d of the dialog %s" % (cid, self.caption))
+            self.__dict__.update(again.__dict__)
         return self.controls[cid]
 
 
@@ -54,7 +60,7 @@ def read_dialog(caption):
     out = harness.inspect("dialog", caption)
     if not out.startswith("dialog ") or out.startswith("dialog none"):
         return None
-    return DialogView(out)
+    return DialogView(out, caption)
 
 
 def wait_dialog(caption, predicate=lambda d: True, timeout=10.0, message=None):
