@@ -1,6 +1,8 @@
 #include "favorites/dialogs_win.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/text.h"
@@ -26,14 +28,23 @@ void ReadControlText(HWND dialog, int id, char (&out)[N]) {
 
 // --- FAVORITE ---
 
+// The file is read once, whatever its length: a list of 100,000 entries opens
+// at once. The combo box gets its storage up front and draws only at the end.
 void RefillFavorites(HWND dialog) {
     HWND list = GetDlgItem(dialog, IDC_FAVORITE_LIST);
+    std::vector<std::string> names;
+    ReadFavoriteNames(g_state.favoritesPath, &names);
+    size_t bytes = 0;
+    for (const std::string& name : names) bytes += name.size() + 1;
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
     SendMessageA(list, CB_RESETCONTENT, 0, 0);
-    char name[kFavoriteFieldSize];
-    for (int index = 0; ReadFavoriteName(g_state.favoritesPath, index, name) == 1; ++index) {
-        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendMessageA(list, CB_INITSTORAGE, names.size(), static_cast<LPARAM>(bytes));
+    for (const std::string& name : names) {
+        SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(g_state.favoriteIndex), 0);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 int SelectedFavorite(HWND dialog) {
@@ -69,9 +80,13 @@ void OnFavoriteDelete(HWND dialog) {
     CopyText(text, LoadResString(IDS_CONFIRM_DELETE));
     if (MessageBoxA(dialog, text, LoadResString(IDS_CAUTION), MB_OKCANCEL) != IDOK) return;
     g_state.favoriteIndex = SelectedFavorite(dialog);
-    if (DeleteFavorite(g_state.favoritesPath, g_state.favoriteIndex) == FavoriteFileResult::kCannotMakeFile) {
-        ReportCannotMakeFile(dialog);
-    }
+    FavoriteFileReport report;
+    const FavoriteFileResult result = DeleteFavorite(g_state.favoritesPath, g_state.favoriteIndex, &report);
+    if (result == FavoriteFileResult::kCannotMakeFile) ReportCannotMakeFile(dialog);
+    // Lines the list does not show as written were copied as they stand; the
+    // user should know they are there.
+    const std::string problems = FormatFavoriteReport(report);
+    if (!problems.empty()) MessageBoxA(dialog, problems.c_str(), "caustion!", MB_OK | MB_ICONINFORMATION);
     PostMessageA(dialog, WM_COMMAND, FAVORITE_REFILL, 0);
 }
 
@@ -117,8 +132,9 @@ void OnAddOk(HWND dialog) {
     if (save == 0) params[0] = '\0';
     // An entry the file cannot hold as one line is refused here, where the
     // user can still shorten it, rather than lost later.
-    if (!FavoriteEntryAcceptable(name, address, params)) {
-        MessageBoxA(dialog, "This entry is too long or has no address.", "caustion!", MB_OK | MB_ICONWARNING);
+    const FavoriteRefusal refusal = CheckFavoriteEntry(name, address, params);
+    if (refusal != FavoriteRefusal::kNone) {
+        MessageBoxA(dialog, FavoriteRefusalText(refusal), "caustion!", MB_OK | MB_ICONWARNING);
         return;
     }
     CopyText(g_state.pageTitle, name);

@@ -19,9 +19,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr size_t kFavoritePieceSize = 512;  // one read: at most 511 characters
 constexpr size_t kFavoriteFieldSize = 512;  // name and parameter buffers
+// GO reads the address into requestedUrl (256 bytes); a longer one would be
+// navigated to cut.
+constexpr size_t kFavoriteMaxAddress = 255;
 
 enum class FavoriteFileResult {
     kWritten,         // appended, or deleted and the file rewritten
@@ -43,26 +49,73 @@ int ReadFavoriteName(const char* path, int index, char (&name)[kFavoriteFieldSiz
 int ReadFavoriteEntry(const char* path, int index, char* address, size_t addressSize,
                       char (&params)[kFavoriteFieldSize]);
 
-// Appends "name TAB address TAB params" and a line end. An empty name is
+// Every entry's name, in order, as ReadFavoriteName gives them, from one pass
+// over the file. False when the file cannot be opened (names left as they were).
+bool ReadFavoriteNames(const char* path, std::vector<std::string>* names);
+
+// Why an entry cannot be added as it stands: each of these would read back
+// different from what was typed.
+enum class FavoriteRefusal {
+    kNone,
+    kNoAddress,       // the parameters would read back as the address
+    kTab,             // the tab would split the field
+    kLineEnd,         // the line end would split the entry
+    kAddressTooLong,  // longer than kFavoriteMaxAddress: GO would cut it
+    kTooLong,         // longer than one piece: it would list as several entries
+};
+
+// The first reason, in the order of the enum, why AppendFavorite refuses these
+// fields (null texts count as empty, an empty name is the address).
+FavoriteRefusal CheckFavoriteEntry(const char* name, const char* address, const char* params);
+
+// The sentence that tells the user why, for the add dialog's message box.
+const char* FavoriteRefusalText(FavoriteRefusal refusal);
+
+// Whether AppendFavorite would write these fields rather than refuse them.
+bool FavoriteEntryAcceptable(const char* name, const char* address, const char* params);
+
+// Appends "name TAB address TAB params" and a line end, or refuses, before
+// anything is written, whatever CheckFavoriteEntry refuses. An empty name is
 // written as the address, so the entry lists under its address instead of
-// shifting its fields. Refused, before anything is written: an empty address
-// (its parameters would read back as the address), a line end in any field,
-// and an entry longer than one piece (it would read back as several entries).
-// When the file does not end with a line end (edited by hand), one is written
-// first so the new entry does not run into the last one.
+// shifting its fields. When the file's last piece has no line end (edited by
+// hand) and is shorter than a whole piece, a line end is written first so the
+// new entry does not run into it; after a whole piece the reader starts a new
+// entry anyway, and a line end there would read as an extra empty entry.
 FavoriteFileResult AppendFavorite(const char* path, const char* name, const char* address,
                                   const char* params);
 
-// Rewrites the file without entry `index` (an index beyond the list rewrites it
-// unchanged). The old file is first renamed to path + ".tmp"; when that fails
-// (no file, or a ".tmp" already exists) nothing changes: kUnchanged. When the
-// new file cannot be made or written, the old file is put back from the ".tmp"
-// (it stays there if even that fails): kCannotMakeFile.
-FavoriteFileResult DeleteFavorite(const char* path, int index);
+// Lines of the file that the readers do not show as they are written. They are
+// copied unchanged when the file is rewritten, and the user is told.
+enum class FavoriteLineProblem {
+    kNone,
+    kLongerThanAnEntry,  // lists as several entries
+    kExtraFields,        // more than three tab-separated fields: the rest is ignored
+    kAddressTooLong,     // GO cuts the address to kFavoriteMaxAddress characters
+};
 
-// Whether AppendFavorite would write these fields rather than refuse them, for
-// a dialog that wants to say so before it closes.
-bool FavoriteEntryAcceptable(const char* name, const char* address, const char* params);
+struct FavoriteFileReport {
+    static constexpr int kListed = 5;
+    int64_t problemLines = 0;  // how many lines have a problem
+    int64_t lines[kListed] = {};  // the first ones, counted from 1
+    FavoriteLineProblem problems[kListed] = {};
+};
+
+// What the readers make of one line, given the pieces it was read as (the last
+// one with its line end, if it has one).
+FavoriteLineProblem CheckFavoriteLine(const std::string& line, int pieces);
+
+// The report as the message box shows it; empty when no line has a problem.
+std::string FormatFavoriteReport(const FavoriteFileReport& report);
+
+// Rewrites the file without entry `index` (an index beyond the list rewrites it
+// unchanged), every other entry as the readers saw it. The new list is written
+// to path + ".tmp" and replaces the old file only once it is complete, so a
+// failure at any point leaves the old file as it was. No file, or a ".tmp"
+// already there (left by an interrupted rewrite, and perhaps the user's only
+// copy): kUnchanged. The new file cannot be made or written: kCannotMakeFile.
+// When `report` is given it lists the lines that kept a problem.
+FavoriteFileResult DeleteFavorite(const char* path, int index,
+                                  FavoriteFileReport* report = nullptr);
 
 // Field splitting shared by the file and the parameter text: `separator` is
 // the only separator, a run of them counts as one and leading ones are

@@ -106,6 +106,10 @@ BmpStatus ReadHeaders(FILE* f, int64_t fileLength, BmpLayout* layout) {
             if (infoBytes == kInfoHeaderBytes) {
                 if (!ReadExactly(f, head + headersEnd, 12)) return kBmpTruncated;
                 headersEnd += 12;
+            } else if (infoBytes < kInfoHeaderBytes + 12) {
+                // The header ends inside its masks: the rest would be compared
+                // in the zero-filled buffer, not in the file.
+                return kBmpUnsupported;
             }
             if (!StandardMasks(info + kInfoHeaderBytes)) return kBmpUnsupported;
         } else if (compression != kBiRgb) {

@@ -311,6 +311,19 @@ TEST_F(BmpFileTest, RejectsBadFiles) {
          }),
          kBmpNotBmp},
     };
+    // Bitfield headers of 41 to 51 bytes end inside the masks, which lie
+    // neither in the header nor right behind a 40-byte one: unsupported, even
+    // when the bytes the header holds begin like the standard masks.
+    for (uint32_t infoBytes = 41; infoBytes <= 51; ++infoBytes) {
+        BmpLayout s;
+        s.bitCount = 32;
+        s.compression = 3;
+        s.infoBytes = infoBytes;
+        std::vector<uint8_t> bytes = BuildBmp(s);
+        const uint8_t standard[12] = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+        for (uint32_t i = 40; i < infoBytes; ++i) bytes[14 + i] = standard[i - 40];
+        cases.push_back({"bitfields in a header of 41 to 51 bytes", bytes, kBmpUnsupported});
+    }
     // Cases that need a raw field edit rather than a different picture.
     for (Case& c : cases) {
         const std::string name = c.name;

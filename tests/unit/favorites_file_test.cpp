@@ -1,5 +1,7 @@
 #include "favorites/favorites_file.h"
 
+#include "unit/favorites_model.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,72 +19,10 @@ namespace fs = std::filesystem;
 
 using Result = FavoriteFileResult;
 
-struct Entry {
-    std::string name;
-    std::string address;
-    std::string params;
-};
-
-// An independent model of the file: translate the whole text at once, cut it
-// into pieces, split each piece with string operations.
-std::string Translate(const std::string& raw) {
-    std::string text;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        text += raw[i];
-    }
-    return text;
-}
-
-std::vector<std::string> Pieces(const std::string& raw) {
-    const std::string text = Translate(raw);
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (end - start > 511) end = start + 511;
-        pieces.push_back(text.substr(start, end - start));
-        start = end;
-    }
-    return pieces;
-}
-
-std::vector<std::string> Fields(const std::string& piece) {
-    const std::string visible = piece.substr(0, piece.find('\0'));
-    std::vector<std::string> fields;
-    size_t i = 0;
-    while (i < visible.size()) {
-        if (visible[i] == '\t') {
-            ++i;
-            continue;
-        }
-        const size_t end = std::min(visible.find('\t', i), visible.size());
-        fields.push_back(visible.substr(i, end - i));
-        i = end;
-    }
-    return fields;
-}
-
-Entry ModelEntry(const std::string& piece) {
-    const std::vector<std::string> f = Fields(piece);
-    Entry e;
-    if (f.size() > 0) e.name = f[0];
-    if (f.size() > 1) e.address = f[1];
-    if (f.size() > 2) e.params = f[2];
-    return e;
-}
-
-std::string WriteBack(const std::vector<std::string>& pieces) {
-    std::string raw;
-    for (const std::string& piece : pieces) {
-        for (char c : piece) {
-            if (c == '\n') raw += '\r';
-            raw += c;
-        }
-    }
-    return raw;
-}
+using favorites_model::Entry;
+using favorites_model::ModelEntry;
+using favorites_model::Pieces;
+using favorites_model::WriteBack;
 
 class FavoritesFileTest : public ::testing::Test {
 protected:
@@ -133,6 +73,13 @@ protected:
             if (hasName == 0 || hasEntry == 0) break;
             entries.push_back({name, address, params});
         }
+        std::vector<std::string> names;
+        if (ReadFavoriteNames(path_.c_str(), &names)) {
+            EXPECT_EQ(names.size(), entries.size());
+            for (size_t i = 0; i < names.size() && i < entries.size(); ++i) {
+                EXPECT_EQ(names[i], entries[i].name) << "index " << i;
+            }
+        }
         return entries;
     }
 
@@ -143,6 +90,22 @@ protected:
             EXPECT_EQ(got[i].name, expected[i].name) << what << ", entry " << i;
             EXPECT_EQ(got[i].address, expected[i].address.substr(0, 255)) << what << ", entry " << i;
             EXPECT_EQ(got[i].params, expected[i].params) << what << ", entry " << i;
+        }
+    }
+
+    // The file holds the model's list: every name through the one-pass reader,
+    // every entry through the model's own splitting of the file's bytes.
+    void ExpectList(const favorites_model::ListModel& model, const std::string& what) const {
+        const std::vector<Entry> expected = model.Entries();
+        std::vector<std::string> names;
+        ASSERT_TRUE(ReadFavoriteNames(path_.c_str(), &names)) << what;
+        ASSERT_EQ(names.size(), expected.size()) << what;
+        std::vector<Entry> inFile;
+        for (const std::string& piece : Pieces(ReadRaw(path_))) inFile.push_back(ModelEntry(piece));
+        ASSERT_EQ(inFile.size(), expected.size()) << what;
+        for (size_t e = 0; e < expected.size(); ++e) {
+            ASSERT_EQ(names[e], expected[e].name) << what << ", entry " << e;
+            ASSERT_TRUE(inFile[e] == expected[e]) << what << ", entry " << e;
         }
     }
 
@@ -238,37 +201,49 @@ TEST_F(FavoritesFileTest, LongAddressIsCutToItsBuffer) {
     EXPECT_EQ(none[0], '#');
 }
 
-TEST_F(FavoritesFileTest, AppendRefusesWhatWouldNotReadBackAsOneEntry) {
+TEST_F(FavoritesFileTest, AppendRefusesWhatWouldNotReadBackAsTyped) {
     // Two tabs and the line end leave 508 characters for the three fields.
-    const std::string n100(100, 'n');
-    const std::string a300(300, 'a');
+    using R = FavoriteRefusal;
+    const std::string n200(200, 'n');
+    const std::string a200(200, 'a');
     const std::string p108(108, 'p');
     const std::string p109(109, 'p');
     struct Case {
         const char* what;
         std::string name, address, params;
-        bool written;
+        FavoriteRefusal refusal;
     };
     const Case cases[] = {
-        {"exactly one piece", n100, a300, p108, true},
-        {"one character too long", n100, a300, p109, false},
+        {"exactly one piece", n200, a200, p108, R::kNone},
+        {"one character too long", n200, a200, p109, R::kTooLong},
+        {"the longest address GO opens", "n", std::string(255, 'a'), "", R::kNone},
+        {"an address GO would cut", "n", std::string(256, 'a'), "", R::kAddressTooLong},
         {"the longest dialog texts", std::string(255, 'n'), std::string(511, 'a'),
-         std::string(255, 'p'), false},
-        {"empty address", "name", "", "1", false},
-        {"empty name takes the address, which then no longer fits", "", std::string(300, 'a'),
-         "", false},
-        {"line end in the name", "na\nme", "http://a", "", false},
-        {"line end in the address", "name", "http://a\r", "", false},
-        {"line end in the parameters", "name", "http://a", "1,2\n", false},
+         std::string(255, 'p'), R::kAddressTooLong},
+        {"empty address", "name", "", "1", R::kNoAddress},
+        {"empty name takes the address, which then no longer fits", "", std::string(255, 'a'),
+         std::string(2, 'p'), R::kTooLong},
+        {"line end in the name", "na\nme", "http://a", "", R::kLineEnd},
+        {"line end in the address", "name", "http://a\r", "", R::kLineEnd},
+        {"line end in the parameters", "name", "http://a", "1,2\n", R::kLineEnd},
+        // A pasted tab would read back as a field separator: the rest of the
+        // name would become the address and the address the parameters.
+        {"tab in the name", "My\tPage", "http://a", "1,2", R::kTab},
+        {"tab in the address", "name", "http://a\t/b", "", R::kTab},
+        {"tab in the parameters", "name", "http://a", "1,\t2", R::kTab},
+        {"tab before a line end", "na\tme\n", "http://a", "", R::kTab},
     };
     for (const Case& c : cases) {
         WriteRaw(path_, "first\thttp://f\t\r\n");
         const Result result = AppendFavorite(path_.c_str(), c.name.c_str(), c.address.c_str(),
                                              c.params.c_str());
-        EXPECT_EQ(FavoriteEntryAcceptable(c.name.c_str(), c.address.c_str(), c.params.c_str()),
-                  c.written)
+        EXPECT_EQ(CheckFavoriteEntry(c.name.c_str(), c.address.c_str(), c.params.c_str()),
+                  c.refusal)
             << c.what;
-        if (c.written) {
+        EXPECT_EQ(FavoriteEntryAcceptable(c.name.c_str(), c.address.c_str(), c.params.c_str()),
+                  c.refusal == R::kNone)
+            << c.what;
+        if (c.refusal == R::kNone) {
             EXPECT_EQ(result, Result::kWritten) << c.what;
             ExpectEntries({{"first", "http://f", "\n"}, {c.name, c.address, c.params + "\n"}},
                           c.what);
@@ -277,6 +252,212 @@ TEST_F(FavoritesFileTest, AppendRefusesWhatWouldNotReadBackAsOneEntry) {
             EXPECT_EQ(ReadRaw(path_), "first\thttp://f\t\r\n") << c.what;
         }
     }
+}
+
+TEST_F(FavoritesFileTest, EveryRefusalSaysWhy) {
+    using R = FavoriteRefusal;
+    EXPECT_STREQ(FavoriteRefusalText(R::kNone), "");
+    const struct {
+        FavoriteRefusal refusal;
+        const char* word;
+    } cases[] = {
+        {R::kNoAddress, "no address"}, {R::kTab, "tab"},         {R::kLineEnd, "line end"},
+        {R::kAddressTooLong, "255"},   {R::kTooLong, "508"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NE(std::string(FavoriteRefusalText(c.refusal)).find(c.word), std::string::npos)
+            << c.word;
+    }
+}
+
+// The property the list keeps: after adds with hostile texts, each entry reads
+// back exactly as typed, or the add was refused and the file is unchanged; no
+// entry of the file, hand-edited ones included, is lost, moved or altered.
+TEST_F(FavoritesFileTest, HostileTextsReadBackAsTypedOrAreRefused) {
+    std::vector<std::string> texts = {"",
+                                      "plain",
+                                      "tab\tinside",
+                                      "\tleading tab",
+                                      "trailing tab\t",
+                                      "cr\rinside",
+                                      "lf\ninside",
+                                      "crlf\r\n",
+                                      "ctrl-z\x1a inside",
+                                      "\x1a",
+                                      "non-ASCII \xe9\xe8\xff\x80 bytes",
+                                      "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18"};
+    for (size_t length : {199, 200, 201, 254, 255, 256, 511, 512}) {
+        texts.push_back(std::string(length, 'x'));
+        texts.push_back(std::string(length - 1, '\xe4') + "\x1a");
+    }
+    // Hand-edited starts: a last line without its line end, one whose last
+    // piece fills the read exactly, a line cut into pieces, a lone CR at the end.
+    const std::string starts[] = {
+        "",
+        "a\tu\tp\r\n",
+        "last\tu\tp",
+        std::string(511, 'w'),
+        std::string(600, 'v') + "\r\nnext\tu\tp",
+        std::string(510, 'c') + "\r",
+        "a\tu\tp\r",
+    };
+    int added = 0;
+    for (const std::string& start : starts) {
+        WriteRaw(path_, start);
+        favorites_model::ListModel model(start);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            // Every text as name, as address and as parameters, against
+            // neighbours that vary with it.
+            const std::string& name = texts[i];
+            const std::string& address = i % 3 == 0 ? texts[i] : texts[(i * 7 + 1) % texts.size()];
+            const std::string& params = texts[(i * 5 + 2) % texts.size()];
+            for (int turn = 0; turn < 3; ++turn) {
+                const std::string fields[3][3] = {{name, "http://a/", "1,2"},
+                                                  {"n", address, ""},
+                                                  {"n", "http://p/", params}};
+                const std::string& n = fields[turn][0];
+                const std::string& a = fields[turn][1];
+                const std::string& p = fields[turn][2];
+                const std::string label = "start " + std::to_string(start.size()) + ", text " +
+                                          std::to_string(i) + ", turn " + std::to_string(turn);
+                const std::string before = ReadRaw(path_);
+                const Result result = AppendFavorite(path_.c_str(), n.c_str(), a.c_str(), p.c_str());
+                if (result == Result::kRefused) {
+                    EXPECT_NE(CheckFavoriteEntry(n.c_str(), a.c_str(), p.c_str()),
+                              FavoriteRefusal::kNone)
+                        << label;
+                    ASSERT_EQ(ReadRaw(path_), before) << label;
+                    continue;
+                }
+                ASSERT_EQ(result, Result::kWritten) << label;
+                ++added;
+                model.Add(n, a, p);
+                ExpectList(model, label);
+                const Entry typed = favorites_model::ListModel::Typed(n, a, p);
+                char readAddress[256];
+                char readParams[kFavoriteFieldSize];
+                const int last = static_cast<int>(model.size()) - 1;
+                ASSERT_EQ(ReadFavoriteEntry(path_.c_str(), last, readAddress, sizeof readAddress, readParams), 1);
+                ASSERT_EQ(std::string(readAddress), typed.address) << label;
+                ASSERT_EQ(std::string(readParams), typed.params) << label;
+            }
+            // Now and then a delete in between, which must keep the rest.
+            if (i % 4 == 3 && model.size() > 1) {
+                const long index = static_cast<long>(i % model.size());
+                ASSERT_EQ(DeleteFavorite(path_.c_str(), static_cast<int>(index)), Result::kWritten);
+                model.Delete(index);
+                ExpectList(model, "delete " + std::to_string(index));
+            }
+        }
+    }
+    // The table must exercise both sides of the property.
+    EXPECT_GT(added, 50);
+}
+
+TEST_F(FavoritesFileTest, AddAfterALastPieceOfExactly511CharactersAddsOneEntry) {
+    // The reader cuts a hand-edited last line of 511 characters without a line
+    // end as a whole piece; a line end written before the new entry would read
+    // as an empty entry of its own and move every later index.
+    for (const std::string& last : {std::string(511, 'x'), std::string(1022, 'y'),
+                                    std::string(510, 'z') + "\r", "n\t" + std::string(509, 'u')}) {
+        WriteRaw(path_, "first\thttp://f\t\r\n" + last);
+        ASSERT_EQ(AppendFavorite(path_.c_str(), "new", "http://n/", "1"), Result::kWritten);
+        std::vector<Entry> expected = {{"first", "http://f", "\n"}};
+        for (const std::string& piece : Pieces(last)) expected.push_back(ModelEntry(piece));
+        expected.push_back({"new", "http://n/", "1\n"});
+        ExpectEntries(expected, last.substr(0, 3).c_str());
+        EXPECT_EQ(ReadRaw(path_), "first\thttp://f\t\r\n" + last + "new\thttp://n/\t1\r\n");
+    }
+}
+
+TEST_F(FavoritesFileTest, TheNamesOfTheWholeListInOnePass) {
+    std::vector<std::string> names = {"keep"};
+    EXPECT_FALSE(ReadFavoriteNames(path_.c_str(), &names));
+    EXPECT_EQ(names, std::vector<std::string>{"keep"});
+    WriteRaw(path_, "");
+    EXPECT_TRUE(ReadFavoriteNames(path_.c_str(), &names));
+    EXPECT_TRUE(names.empty());
+    // Names across the reader's 64 kB block boundaries, with a CR LF split by one.
+    std::string raw;
+    std::vector<std::string> expected;
+    for (int i = 0; raw.size() < 200000; ++i) {
+        const std::string name = "n" + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x');
+        raw += name + "\thttp://a/\t1\r\n";
+        expected.push_back(name);
+    }
+    WriteRaw(path_, raw);
+    ASSERT_TRUE(ReadFavoriteNames(path_.c_str(), &names));
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(FavoritesFileTest, DeleteReportsTheLinesTheListDoesNotShowAsWritten) {
+    using P = FavoriteLineProblem;
+    const std::string ok = "ok\thttp://a\t1,2\r\n";
+    const struct {
+        const char* what;
+        std::string line;
+        FavoriteLineProblem problem;
+    } cases[] = {
+        {"an ordinary line", "n\thttp://b\t1\r\n", P::kNone},
+        {"no parameters, no line end", "n\thttp://b", P::kNone},
+        {"tab runs", "\t\tn\t\thttp://b\t\t1\r\n", P::kNone},
+        {"510 characters and the line end", std::string(510, 'l') + "\r\n", P::kNone},
+        {"511 characters and the line end", std::string(511, 'l') + "\r\n", P::kLongerThanAnEntry},
+        {"600 characters", std::string(600, 'l') + "\r\n", P::kLongerThanAnEntry},
+        {"a tab in the name", "My\tPage\thttp://b\t1\r\n", P::kExtraFields},
+        {"an address of 255", "n\t" + std::string(255, 'a') + "\t1\r\n", P::kNone},
+        {"an address of 255 and the line end", "n\t" + std::string(255, 'a') + "\r\n", P::kNone},
+        {"an address of 256", "n\t" + std::string(256, 'a') + "\t1\r\n", P::kAddressTooLong},
+    };
+    for (const auto& c : cases) {
+        WriteRaw(path_, "gone\tx\t\r\n" + ok + c.line);
+        const std::vector<std::string> pieces = Pieces(ok + c.line);
+        FavoriteFileReport report;
+        report.problemLines = 99;
+        ASSERT_EQ(DeleteFavorite(path_.c_str(), 0, &report), Result::kWritten) << c.what;
+        // The line is copied as it stands, never normalised.
+        EXPECT_EQ(ReadRaw(path_), WriteBack(pieces)) << c.what;
+        const std::string text = FormatFavoriteReport(report);
+        if (c.problem == P::kNone) {
+            EXPECT_EQ(report.problemLines, 0) << c.what;
+            EXPECT_EQ(text, "") << c.what;
+        } else {
+            EXPECT_EQ(report.problemLines, 1) << c.what;
+            EXPECT_EQ(report.lines[0], 2) << c.what;
+            EXPECT_EQ(report.problems[0], c.problem) << c.what;
+            EXPECT_NE(text.find("1 line that"), std::string::npos) << text;
+            EXPECT_NE(text.find("\nline 2: "), std::string::npos) << text;
+        }
+    }
+    // Many at once: the first five are listed, the count is complete.
+    std::string raw;
+    for (int i = 0; i < 8; ++i) raw += ok + std::string(700, 'L') + "\r\n";
+    WriteRaw(path_, raw);
+    FavoriteFileReport report;
+    ASSERT_EQ(DeleteFavorite(path_.c_str(), 100, &report), Result::kWritten);
+    EXPECT_EQ(report.problemLines, 8);
+    EXPECT_EQ(report.lines[4], 10);
+    const std::string text = FormatFavoriteReport(report);
+    EXPECT_EQ(text.substr(0, 27), "The favorites file has 8 li");
+    EXPECT_NE(text.find("line 10: longer than 511"), std::string::npos) << text;
+    EXPECT_EQ(text.find("line 12:"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 4), "\n...");
+}
+
+TEST_F(FavoritesFileTest, ATemporaryFileThatCannotReplaceTheListLeavesItAlone) {
+    // The new list is complete before it replaces the old: a failure to
+    // create it leaves the old file in place and nothing else behind.
+    const std::string raw = "a\tu\t1\r\nb\tv\t\r\n";
+    WriteRaw(path_, raw);
+    FailFavoriteCreationAfter(1);
+    FavoriteFileReport report;
+    EXPECT_EQ(DeleteFavorite(path_.c_str(), 0, &report), Result::kCannotMakeFile);
+    EXPECT_EQ(ReadRaw(path_), raw);
+    EXPECT_FALSE(Exists(tmp_));
+    // A ".tmp" that is a folder cannot be written: the same.
+    fs::create_directories(tmp_);
+    EXPECT_EQ(DeleteFavorite(path_.c_str(), 0), Result::kUnchanged);
+    EXPECT_EQ(ReadRaw(path_), raw);
 }
 
 TEST_F(FavoritesFileTest, AppendStartsANewLineAfterAHandEditedLastLine) {

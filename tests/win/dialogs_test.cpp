@@ -21,7 +21,6 @@
 
 namespace {
 const char kAddCaption[] = "Add displayed page in favorite list";
-const char kRefusalText[] = "This entry is too long or has no address.";
 
 // --- the script --------------------------------------------------------------
 
@@ -302,24 +301,27 @@ protected:
 // --- ADDFAV ------------------------------------------------------------------
 
 TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
+    using R = FavoriteRefusal;
     struct Case {
         std::string name, address, params;
         int save;
-        bool accepted;
+        FavoriteRefusal refusal;
         size_t nameLength, addressLength, paramsLength;  // what lands in the state
     };
     const std::string url = "http://127.0.0.1/a.html";  // 23 characters
     const Case cases[] = {
-        {Filled(300, 'n'), url, "1,2,3", 0, true, 255, 23, 0},
-        {"n", url, Filled(300, 'p'), 1, true, 1, 23, 255},
-        {"n", Filled(507, 'u'), "", 0, true, 1, 507, 0},
-        {Filled(200, 'n'), Filled(300, 'u'), "", 1, true, 200, 300, 0},
-        // Longer than one line of the file, or without an address: refused,
-        // the dialog stays and the state keeps its texts.
-        {"n", Filled(508, 'u'), "", 0, false, 0, 0, 0},
-        {"n", Filled(2000, 'u'), Filled(2000, 'p'), 1, false, 0, 0, 0},
-        {Filled(100, 'n'), Filled(300, 'u'), Filled(200, 'p'), 1, false, 0, 0, 0},
-        {"name", "", "", 0, false, 0, 0, 0},
+        {Filled(300, 'n'), url, "1,2,3", 0, R::kNone, 255, 23, 0},
+        {"n", url, Filled(300, 'p'), 1, R::kNone, 1, 23, 255},
+        {"n", Filled(255, 'u'), "", 0, R::kNone, 1, 255, 0},
+        {Filled(200, 'n'), Filled(255, 'u'), "", 1, R::kNone, 200, 255, 0},
+        // What would not read back as typed is refused with the reason; the
+        // dialog stays and the state keeps its texts.
+        {"n", Filled(256, 'u'), "", 0, R::kAddressTooLong, 0, 0, 0},
+        {"n", Filled(2000, 'u'), Filled(2000, 'p'), 1, R::kAddressTooLong, 0, 0, 0},
+        {Filled(200, 'n'), Filled(255, 'u'), Filled(200, 'p'), 1, R::kTooLong, 0, 0, 0},
+        {"name", "", "", 0, R::kNoAddress, 0, 0, 0},
+        {"My\tPage", url, "", 0, R::kTab, 0, 0, 0},
+        {"n", url, "1,\t2", 1, R::kTab, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const std::string label = "name " + std::to_string(c.name.size()) + ", address " +
@@ -350,14 +352,15 @@ TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
             EXPECT_EQ(Text(d, IDC_ADD_URL).size(), c.address.size());
             Press(d, IDOK);
         }}};
-        if (!c.accepted) {
+        const bool accepted = c.refusal == R::kNone;
+        if (!accepted) {
             steps.push_back(Box("caustion!", &refusal, IDOK));
             steps.push_back({kAddCaption, [](HWND d) { Press(d, IDCANCEL); }});
         }
         Script script(std::move(steps));
         const INT_PTR result = Open("ADDFAV", AddFavoriteDlgProc);
         EXPECT_TRUE(script.finished()) << label << ": stopped at step " << script.done();
-        if (c.accepted) {
+        if (accepted) {
             EXPECT_EQ(result, 1) << label;
             EXPECT_EQ(std::string(g_state.pageTitle), c.name.substr(0, c.nameLength)) << label;
             EXPECT_EQ(std::string(g_state.currentUrl), c.address.substr(0, c.addressLength)) << label;
@@ -367,7 +370,7 @@ TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
                                     label);
         } else {
             EXPECT_EQ(result, 0) << label;
-            EXPECT_EQ(refusal, kRefusalText) << label;
+            EXPECT_EQ(refusal, FavoriteRefusalText(c.refusal)) << label;
             ExpectOnlyFieldsChanged(before, g_state, {}, label);
         }
     }
@@ -677,6 +680,57 @@ TEST_F(DialogCommandTest, DeleteAsksThenRemovesAndReportsAFileThatCannotBeMade) 
     EXPECT_EQ(ReadFile(path_), a);
     EXPECT_FALSE(FileExists(path_ + ".tmp"));
     EXPECT_EQ(g_state.favoriteIndex, 0);
+}
+
+TEST_F(DialogCommandTest, DeleteKeepsAndReportsLinesTheListDoesNotShowAsWritten) {
+    const std::string a = "A\thttp://a/\t\r\n";
+    const std::string tabbed = "My\tPage\thttp://p/\t1,2\r\n";
+    const std::string wide = std::string(600, 'w') + "\r\n";
+    WriteFile(path_, a + tabbed + wide + a);
+    std::string report, unused;
+    Script script({
+        {"Favorite", [](HWND d) {
+             SendDlgItemMessageA(d, IDC_FAVORITE_LIST, CB_SETCURSEL, 0, 0);
+             Press(d, IDC_FAVORITE_DELETE);
+         }},
+        Box("Caution", &unused, IDOK),
+        Box("caustion!", &report, IDOK),
+        {"Favorite", [](HWND d) { Press(d, IDCANCEL); }},
+    });
+    Command(IDM_FAVORITE);
+    EXPECT_TRUE(script.finished()) << "stopped at step " << script.done();
+    EXPECT_EQ(ReadFile(path_), tabbed + wide + a);
+    EXPECT_EQ(report,
+              "The favorites file has 2 lines that the list does not show as written; they were "
+              "kept unchanged:\nline 1: more than three tab-separated fields, the rest is not "
+              "read\nline 2: longer than 511 characters, listed as several entries");
+}
+
+TEST_F(DialogCommandTest, AListOfAHundredThousandEntriesIsListedWhole) {
+    std::string raw;
+    for (int i = 0; i < 100000; ++i) raw += "Entry " + std::to_string(i) + "\thttp://e/\t\r\n";
+    WriteFile(path_, raw);
+    g_state.favoriteIndex = 99999;
+    LRESULT count = 0;
+    std::string first, last;
+    int selected = 0;
+    Script script({{"Favorite", [&](HWND d) {
+        HWND list = GetDlgItem(d, IDC_FAVORITE_LIST);
+        count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+        char text[64] = "";
+        SendMessageA(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        first = text;
+        SendMessageA(list, CB_GETLBTEXT, 99999, reinterpret_cast<LPARAM>(text));
+        last = text;
+        selected = ComboSelection(d, IDC_FAVORITE_LIST);
+        Press(d, IDCANCEL);
+    }}});
+    Command(IDM_FAVORITE);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(count, 100000);
+    EXPECT_EQ(first, "Entry 0");
+    EXPECT_EQ(last, "Entry 99999");
+    EXPECT_EQ(selected, 99999);
 }
 
 TEST_F(DialogCommandTest, GoWithoutAFileOrASelection) {
