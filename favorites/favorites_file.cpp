@@ -344,15 +344,12 @@ std::string FormatFavoriteReport(const FavoriteFileReport& report) {
 FavoriteFileResult DeleteFavorite(const char* path, int index, FavoriteFileReport* report) {
     if (path == nullptr) return FavoriteFileResult::kUnchanged;
     const std::string temporary = std::string(path) + ".tmp";
-    if (std::FILE* stale = std::fopen(temporary.c_str(), "rb")) {
-        std::fclose(stale);
-        return FavoriteFileResult::kUnchanged;
-    }
+    std::error_code error;
+    if (std::filesystem::exists(temporary, error)) return FavoriteFileResult::kUnchanged;
     File in = OpenForReading(path);
     if (!in) {
         // No file is an empty list; one that is there but cannot be read (a
         // folder of that name, under Windows) is a failure the user hears of.
-        std::error_code error;
         return std::filesystem::exists(path, error) ? FavoriteFileResult::kCannotMakeFile
                                                     : FavoriteFileResult::kUnchanged;
     }

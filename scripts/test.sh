@@ -2,6 +2,7 @@
 # Builds everything and runs every test, in levels:
 #   native:  the portable code's unit tests under AddressSanitizer and UBSan,
 #            and the image tools;
+#   fuzz:    every fuzz target for 10 s (scripts/fuzz.sh);
 #   windows: the same unit tests cross-built with MinGW-w64, the Windows unit
 #            tests and the end-to-end tests of tarven.exe, all under Wine on a
 #            private Xvfb display.
@@ -54,8 +55,25 @@ level() {
 "
 }
 
+# fuzz: each target of scripts/fuzz.sh counts as one test.
+fuzz_level() {
+    start=$(date +%s)
+    echo "== fuzz"
+    sh scripts/fuzz.sh 10 2>&1 | tee "$logs/fuzz"
+    good=$(grep -c '^fuzz: .* ok,' "$logs/fuzz")
+    bad=$(grep -c '^fuzz: .* FAILED,' "$logs/fuzz")
+    [ "$good" -gt 0 ] || bad=$((bad + 1))  # nothing ran: the build failed
+    passed=$((passed + good))
+    failed=$((failed + bad))
+    [ "$bad" -eq 0 ] || status=1
+    secs=$(($(date +%s) - start))
+    summary="$summary$(printf '%-8s %4d passed, %d failed, %dm%02ds' fuzz "$good" "$bad" $((secs / 60)) $((secs % 60)))
+"
+}
+
 all_start=$(date +%s)
 level native native
+fuzz_level
 level windows windows
 all=$(($(date +%s) - all_start))
 
