@@ -15,6 +15,12 @@ seconds="${1:-10}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2
 
+# The file targets write a small file per execution: memory is faster than disk.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    TMPDIR=/dev/shm
+    export TMPDIR
+fi
+
 targets="${FUZZ_TARGETS:-$(cd fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|\.cpp$||')}"
 mkdir -p build/fuzz/artifacts
 failed=""
