@@ -29,7 +29,7 @@ for t in $targets; do
     log="build/fuzz/$t.log"
     # -timeout: an input that takes 25 s is a finding too.
     if "build/fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
-        -artifact_prefix="build/fuzz/artifacts/$t-" "build/fuzz/corpus/$t" "fuzz/corpus/$t" \
+        -artifact_prefix="$PWD/build/fuzz/artifacts/$t-" "$PWD/build/fuzz/corpus/$t" "$PWD/fuzz/corpus/$t" \
         >"$log" 2>&1; then
         status=ok
     else
