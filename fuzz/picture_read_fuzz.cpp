@@ -3,6 +3,7 @@
 // or the image. A picture read survives the lossless writers unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -34,10 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::Check(PictureFormatName(format)[0] != '\0', "the format has a name");
     for (const char* name : {"copy.bmp", "copy.png"}) {
+        // A BMP may have no rows; a PNG cannot, and the writer says so.
+        if (GetDibHeight(image) == 0 && std::strcmp(name, "copy.png") == 0) continue;
         const std::string copy = fuzz::PathOf(name);
         std::string writeProblem;
-        fuzz::Check(WritePictureFile(copy.c_str(), image, &writeProblem),
-                    "a read image is written");
+        const bool written = WritePictureFile(copy.c_str(), image, &writeProblem);
+        if (!written) std::fprintf(stderr, "%s: %s\n", name, writeProblem.c_str());
+        fuzz::Check(written, "a read image is written");
         DibImage again = nullptr;
         fuzz::Check(ReadPictureFile(copy.c_str(), &again, &format, &writeProblem),
                     "and read again");
