@@ -213,12 +213,13 @@ def wait_for(predicate, timeout=10.0, interval=0.1, message="condition"):
 class Viewer:
     """tarven.exe started from its own folder (where its favorites file lives)."""
 
-    def __init__(self, favorites=None, subfolder=""):
+    def __init__(self, favorites=None, subfolder="", exe=None, extra_env=None):
         self.root = tempfile.mkdtemp(prefix="tarven-e2e-", dir=env()["TMPDIR"])
         self.folder = os.path.join(self.root, subfolder) if subfolder else self.root
         os.makedirs(self.folder, exist_ok=True)
         self.exe = os.path.join(self.folder, "tarven.exe")
-        shutil.copy(TARVEN_EXE, self.exe)
+        shutil.copy(exe or TARVEN_EXE, self.exe)
+        self.env = dict(env(), **(extra_env or {}))
         self.favorites_path = os.path.join(self.folder, "fvtarven.txt")
         if favorites is not None:
             with open(self.favorites_path, "wb") as f:
@@ -227,7 +228,7 @@ class Viewer:
         self.xid = None
 
     def start(self, wait=True):
-        self.process = subprocess.Popen(["wine", self.exe], env=env(), cwd=self.folder,
+        self.process = subprocess.Popen(["wine", self.exe], env=self.env, cwd=self.folder,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if wait:
             self.wait_ready()
@@ -326,7 +327,7 @@ class ViewerTest(unittest.TestCase):
         release_keys()
         reg_clear()
 
-    def start_viewer(self, favorites=None, wait=True, subfolder=""):
-        v = Viewer(favorites, subfolder)
+    def start_viewer(self, favorites=None, wait=True, subfolder="", exe=None, extra_env=None):
+        v = Viewer(favorites, subfolder, exe, extra_env)
         self.viewers.append(v)
         return v.start(wait=wait)

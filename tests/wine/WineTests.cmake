@@ -46,9 +46,22 @@ if(WIN_TEST_SOURCES)
   tarven_wine_test(win_tests_wine 120 wine $<TARGET_FILE:tarven_win_tests>)
 endif()
 
+# The program as tarven.exe, with a reporter of its own counters linked in, for
+# the soak test. Its length comes from TARVEN_SOAK_SECONDS when configuring (60
+# by default; 1800 for the half-hour run), and the test's limit with it.
+add_executable(tarven-soak WIN32 ${PROJECT_SOURCE_DIR}/app/entry_win.cpp soak/soak_report_win.cpp
+               ${TARVEN_RESOURCE_FILES})
+target_include_directories(tarven-soak PRIVATE ${TARVEN_RC_INCLUDES})
+target_link_libraries(tarven-soak PRIVATE tarven_win psapi)
+tarven_warnings(tarven-soak)
+set(TARVEN_SOAK_SECONDS 60)
+if(DEFINED ENV{TARVEN_SOAK_SECONDS})
+  set(TARVEN_SOAK_SECONDS $ENV{TARVEN_SOAK_SECONDS})
+endif()
+
 # End-to-end: the real tarven.exe driven with xdotool, one test per file. A
 # file may name its own limit in a line "# limit: SECONDS"; the default fits
-# a file of a few tests.
+# a file of a few tests. The soak's limit follows its length.
 file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.py)
 foreach(test_file ${E2E_TESTS})
   get_filename_component(name ${test_file} NAME_WE)
@@ -58,8 +71,11 @@ foreach(test_file ${E2E_TESTS})
   else()
     set(limit 120)
   endif()
+  if(name STREQUAL "test_soak")
+    math(EXPR limit "${TARVEN_SOAK_SECONDS} + 120")
+  endif()
   tarven_wine_test(e2e_${name} ${limit} python3 -m unittest -v ${name})
   set_tests_properties(e2e_${name} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e
-    ENVIRONMENT "TARVEN_BUILD_DIR=${CMAKE_BINARY_DIR};TARVEN_EXE=$<TARGET_FILE:tarven>;TARVEN_INSPECT=$<TARGET_FILE:tarven-inspect>;TARVEN_COMPOSE=$<TARGET_FILE:tarven-compose>;TARVEN_DETECT=$<TARGET_FILE:tarven-detect>;TARVEN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "TARVEN_BUILD_DIR=${CMAKE_BINARY_DIR};TARVEN_EXE=$<TARGET_FILE:tarven>;TARVEN_INSPECT=$<TARGET_FILE:tarven-inspect>;TARVEN_COMPOSE=$<TARGET_FILE:tarven-compose>;TARVEN_DETECT=$<TARGET_FILE:tarven-detect>;TARVEN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVEN_SOAK_EXE=$<TARGET_FILE:tarven-soak>;TARVEN_SOAK_SECONDS=${TARVEN_SOAK_SECONDS}")
 endforeach()

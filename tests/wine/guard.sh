@@ -39,7 +39,9 @@ seconds=$((limit * scale))
 log=$(mktemp "$TARVEN_RUN_DIR/output.XXXXXX")
 report="$log.timeout"
 # Marks the command and everything it starts, so that a timeout finds them.
-token="$(basename "$log")-$$"
+# It begins with the run's folder name, so that a teardown ends the processes
+# of its own run only, never those of other runs on the machine.
+token="$(basename "$TARVEN_RUN_DIR")-$(basename "$log")-$$"
 
 # The command runs in a process group of its own, so that a timeout can end
 # it with everything it started.

@@ -15,9 +15,11 @@ envfile="$build/wine-run.env"
 [ -n "${WEB_PID:-}" ] && end_pids "$WEB_PID"
 [ -n "${SLEEPER_PID:-}" ] && end_pids "$SLEEPER_PID"
 
-# Anything a test started (it carries the test's mark, see guard.sh) should
-# have ended with its test.
-left=$(pids_with "TARVEN_GUARD_TOKEN=.*")
+# Anything a test of this run started (it carries the test's mark, which
+# begins with the run's folder name, see guard.sh) should have ended with its
+# test. Other runs on the machine are theirs to end.
+left=""
+[ -n "${TARVEN_RUN_DIR:-}" ] && left=$(pids_with "TARVEN_GUARD_TOKEN=$(basename "$TARVEN_RUN_DIR")-.*")
 if [ -n "$left" ]; then
     echo "teardown: ending processes that tests left alive:"
     # shellcheck disable=SC2086
