@@ -92,6 +92,13 @@ void OnSize(int width, int height) {
                layout.browser.top, layout.browser.right, layout.browser.bottom, FALSE);
 }
 
+// The view aligns interleaved pictures to the monitor's pixels: whatever moves
+// the window or changes the screen repaints it at once, erasing the line the
+// picture may leave behind.
+void OnPlacementChanged() {
+    if (g_state.viewWindow != nullptr) InvalidateRect(reinterpret_cast<HWND>(g_state.viewWindow), nullptr, TRUE);
+}
+
 // The second close request (or the close timer's) tears the program down.
 void TearDown() {
     IWebBrowser2* browser = g_state.browser;
@@ -160,6 +167,9 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
         case WM_CREATE: OnCreate(hwnd); return 0;
         case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+        case WM_MOVE:
+        case WM_DISPLAYCHANGE:
+        case WM_DPICHANGED: OnPlacementChanged(); break;
         case WM_CLOSE: return OnClose(hwnd, wParam, lParam);
         case WM_TIMER: OnTimer(hwnd); break;
         case WM_DESTROY: OnDestroy(); return 0;

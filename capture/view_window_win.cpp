@@ -9,6 +9,7 @@
 #include "capture/capture.h"
 #include "capture/detect.h"
 #include "capture/status_text.h"
+#include "capture/view_placement.h"
 #include "resources/resource.h"
 
 namespace {
@@ -119,6 +120,29 @@ void OutlineDetectedArea(HDC dc, int width, int height) {
     DeleteObject(pen);
 }
 
+// The picture's layout for PlacePicture: centred on `area` at the view's
+// origin, which counts from the top-left corner of the monitor showing the
+// view, as a passive display's rows and columns do.
+PictureLayout ScreenLayout(HWND hwnd, const RECT& area, int width, int height) {
+    PictureLayout layout;
+    layout.mode = g_state.stereoMode;
+    layout.composed = g_state.autoDetect != 1 && g_state.selection <= kSelectionSet;
+    POINT origin = {0, 0};
+    ClientToScreen(hwnd, &origin);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        origin.x -= monitor.rcMonitor.left;
+        origin.y -= monitor.rcMonitor.top;
+    }
+    layout.origin = {origin.x, origin.y};
+    layout.areaWidth = area.right;
+    layout.areaHeight = area.bottom;
+    layout.width = width;
+    layout.height = height;
+    return layout;
+}
+
 void OnPaint(HWND hwnd) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
@@ -135,8 +159,8 @@ void OnPaint(HWND hwnd) {
     RECT client = {0, 0, 0, 0};
     GetClientRect(reinterpret_cast<HWND>(g_state.browserWindow), &client);
     g_state.viewWidth = client.right;
-    SetDIBitsToDevice(dc, (client.right - width) / 2, (client.bottom - height) / 2,
-                      static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+    const Point at = PlacePicture(ScreenLayout(hwnd, client, width, height));
+    SetDIBitsToDevice(dc, at.x, at.y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                       static_cast<UINT>(height), GetDibBits(image),
                       reinterpret_cast<const BITMAPINFO*>(image), DIB_RGB_COLORS);
     if (g_state.autoDetect == 1) OutlineDetectedArea(dc, width, height);

@@ -22,9 +22,7 @@ class PictureTest(ViewerTest):
         self.popup = None
 
     def tearDown(self):
-        if self.popup is not None and self.popup.poll() is None:
-            self.popup.kill()
-            self.popup.wait(timeout=10)
+        self.hide_pair()
         super().tearDown()
         subprocess.run(["rm", "-rf", self.folder])
 
@@ -69,23 +67,64 @@ class PictureTest(ViewerTest):
         self.assertEqual(result.returncode, 0, result.stderr)
         return harness.read_bmp(out)
 
-    def assert_view_shows(self, expected, windows):
-        """The view's client area holds the expected picture centred on the
-        browser's client size, and black around it."""
-        width, height, rows = expected
+    def hide_pair(self):
+        if self.popup is not None and self.popup.poll() is None:
+            self.popup.kill()
+            self.popup.wait(timeout=10)
+        self.popup = None
+
+    def assert_view_shows(self, expected, windows, mode=0):
+        """The view's client area holds the expected picture where the view
+        places it (centred on the browser's client size, for the interleaved
+        modes aligned to the screen's pixels) and black around it."""
+        width, height, _ = expected
         view, host = windows["view"], windows["browser"]
-        cw, ch = host.client_width, host.client_height
-        x0 = int((cw - width) / 2)
-        y0 = int((ch - height) / 2)
+        x0, y0 = placed(mode, view, host.client_width, host.client_height, width, height)
         shot = harness.screenshot(view.client_x, view.client_y, view.client_width, view.client_height)
-        mismatches = []
-        for y in range(view.client_height):
-            for x in range(view.client_width):
-                ex, ey = x - x0, y - y0
-                want = rows[ey][ex] if 0 <= ex < width and 0 <= ey < height else (0, 0, 0)
-                if shot[y][x] != want:
-                    mismatches.append((x, y, shot[y][x], want))
+        mismatches = view_mismatches(shot, expected, x0, y0)
         self.assertEqual(len(mismatches), 0, "%d pixels differ, first %r" % (len(mismatches), mismatches[:3]))
+
+
+def centred(cw, ch, width, height):
+    """The picture's corner centred on the browser's client size (halves
+    truncated toward zero)."""
+    return int((cw - width) / 2), int((ch - height) / 2)
+
+
+def placed(mode, view, cw, ch, width, height):
+    """Where the view puts the picture: centred, and in the interleaved modes
+    one pixel right or down when the first image's lines would otherwise fall
+    on odd screen rows or columns (Wine's one monitor starts at 0, 0). Rows
+    are stored bottom-up, so the first image's first row is the picture's
+    bottom row; its first column, sub-pixel triple and cell are on the left."""
+    x0, y0 = centred(cw, ch, width, height)
+    left, bottom = view.client_x + x0, view.client_y + y0 + height - 1
+    if mode == 7 and bottom % 2:
+        y0 += 1
+    elif mode in (8, 80) and left % 2:
+        x0 += 1
+    elif mode == 9 and (left + bottom) % 2:
+        x0 += 1
+    return x0, y0
+
+
+def view_mismatches(shot, expected, x0, y0):
+    """The pixels of the view's screenshot that differ from the picture at
+    (x0, y0) with black around it: (x, y, seen, wanted)."""
+    width, height, rows = expected
+    black = (0, 0, 0)
+    out = []
+    for y, line in enumerate(shot):
+        vw = len(line)
+        ey = y - y0
+        if 0 <= ey < height:
+            lo, hi = max(0, x0), max(max(0, x0), min(vw, x0 + width))
+            want = [black] * lo + rows[ey][lo - x0:hi - x0] + [black] * (vw - hi)
+        else:
+            want = [black] * vw
+        if line != want:
+            out.extend((x, y, a, b) for x, (a, b) in enumerate(zip(line, want)) if a != b)
+    return out
 
 
 class ComposedPicture(PictureTest):
@@ -108,7 +147,7 @@ class ComposedPicture(PictureTest):
                 v.wait_title(lambda t, m=mode, x=dx, y=dy, z=zoom: "(dx=%d,dy=%d," % (x, y) in t
                              and "zoom=%d," % z in t, message="the state in the title")
                 time.sleep(0.4)  # a few ticks: the erase and the new frame
-                self.assert_view_shows(self.compose(frame, mode, dx, dy, zoom), w)
+                self.assert_view_shows(self.compose(frame, mode, dx, dy, zoom), w, mode)
 
     def test_a_scene_as_anaglyphs(self):
         v = self.start_viewer()
@@ -118,7 +157,7 @@ class ComposedPicture(PictureTest):
             v.wait_title(lambda t, m=mode: ",%s," % ("Dubois Anaglyph", "Color Anaglyph")[m == 3] in t,
                          message="mode %d" % mode)
             time.sleep(0.4)
-            self.assert_view_shows(self.compose(frame, mode), w)
+            self.assert_view_shows(self.compose(frame, mode), w, mode)
         # The README's picture of the window at work.
         m = w["main"]
         harness.save_screenshot_png(os.path.join(harness.BUILD_DIR, "tarven-window.png"),

@@ -6,6 +6,7 @@
 //                      and a "rect ID LEFT TOP RIGHT BOTTOM" line with each one's screen rectangle
 //   menu               prints the items of the open popup menu, checked ones marked
 //   resize W H         sizes the main window to a client area of W x H
+//   move X Y           moves the main window's top-left corner to screen (X, Y)
 //   children           prints every window inside the main window
 //   orphan             starts "sleep" as a child that inherits this program's standard
 //                      handles, prints "orphan started", and exits at once: what Wine's
@@ -171,6 +172,14 @@ int ResizeClient(int width, int height) {
     return 0;
 }
 
+// Moves the main window as a user dragging its caption would.
+int MoveMain(int x, int y) {
+    HWND main = FindWindowA("Duovue", nullptr);
+    if (main == nullptr) return 1;
+    SetWindowPos(main, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
 // Wine keeps menus in the process that made them, so another process can see
 // the open menu's window but not always its items: both are printed when they
 // can be read.
@@ -227,12 +236,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "dialog") == 0) return ListDialog(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "menu") == 0) return ListMenu();
     if (argc >= 4 && std::strcmp(argv[1], "resize") == 0) return ResizeClient(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "move") == 0) return MoveMain(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "children") == 0) {
         HWND main = FindWindowA("Duovue", nullptr);
         if (main != nullptr) EnumChildWindows(main, PrintDescendant, 0);
         return main != nullptr ? 0 : 1;
     }
     if (argc >= 2 && std::strcmp(argv[1], "orphan") == 0) return StartInheritingChild();
-    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | children | orphan\n");
+    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | move X Y | children | orphan\n");
     return 2;
 }
