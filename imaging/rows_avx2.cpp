@@ -10,6 +10,6 @@
 #pragma GCC target("avx2")
 
 #define ROWS_WIDTH 32
-#define ROWS_TARGET "avx2"
+#define ROWS_NAME "avx2"
 #define ROWS_VARIANT Avx2Rows
 #include "imaging/rows_simd.inc"

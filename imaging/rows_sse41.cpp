@@ -10,6 +10,6 @@
 #pragma GCC target("sse4.1")
 
 #define ROWS_WIDTH 16
-#define ROWS_TARGET "sse4.1"
+#define ROWS_NAME "sse4.1"
 #define ROWS_VARIANT Sse41Rows
 #include "imaging/rows_simd.inc"
