@@ -67,8 +67,8 @@ class BlendedRows {
 
 }  // namespace
 
-EnlargeLayout PlanEnlargement(PixelRows frame, PixelRows result, uint32_t zoomedWidth,
-                              uint32_t zoomedHeight, bool stacked) {
+EnlargeLayout PlanEnlargedRows(PixelRows frame, PixelRows result, uint32_t zoomedWidth,
+                               uint32_t zoomedHeight, bool stacked) {
     EnlargeLayout layout;
     layout.frame = frame;
     layout.result = result;
@@ -87,8 +87,8 @@ EnlargeLayout PlanEnlargement(PixelRows frame, PixelRows result, uint32_t zoomed
     return layout;
 }
 
-void EnlargeRows(const EnlargeLayout& layout, uint32_t first, uint32_t end,
-                 const RowFunctions& rows) {
+void RenderEnlargedRows(const EnlargeLayout& layout, uint32_t first, uint32_t end,
+                        const RowFunctions& rows) {
     const EnlargeColumns& columns = layout.columns;
     const size_t blended = 3 * size_t{columns.blendCount};
     const size_t copied = columns.count - columns.blendCount;
@@ -122,7 +122,7 @@ void EnlargeRows(const EnlargeLayout& layout, uint32_t first, uint32_t end,
     }
 }
 
-ReduceLayout PlanReduction(PixelRows frame, PixelRows result) {
+ReduceLayout PlanReducedRows(PixelRows frame, PixelRows result) {
     ReduceLayout layout;
     layout.frame = frame;
     layout.result = result;
@@ -131,8 +131,8 @@ ReduceLayout PlanReduction(PixelRows frame, PixelRows result) {
     return layout;
 }
 
-void ReduceRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
-                const RowFunctions& rows) {
+void RenderReducedRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
+                       const RowFunctions& rows) {
     const size_t bytes = 3 * size_t{layout.result.width};
     std::vector<uint32_t> sums(bytes);
     // The row that completes one result row is the first of the next.
@@ -164,7 +164,6 @@ void ReduceRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
         for (uint32_t y = lines.start[oy]; y < last; ++y)
             rows.accumulateRow(reduce(y), lines.full, bytes, sums.data());
         rows.accumulateRow(reduce(last), lines.lastWeight[oy], bytes, sums.data());
-        rows.finishRow(sums.data(), bytes,
-                       layout.result.bits + size_t{oy} * layout.result.stride);
+        rows.finishRow(sums.data(), bytes, layout.result.bits + size_t{oy} * layout.result.stride);
     }
 }

@@ -33,12 +33,12 @@ struct EnlargeLayout {
 };
 
 // zoomedWidth, zoomedHeight and the doubling flags as EnlargeImage works them out.
-EnlargeLayout PlanEnlargement(PixelRows frame, PixelRows result, uint32_t zoomedWidth,
-                              uint32_t zoomedHeight, bool stacked);
+EnlargeLayout PlanEnlargedRows(PixelRows frame, PixelRows result, uint32_t zoomedWidth,
+                               uint32_t zoomedHeight, bool stacked);
 
 // Virtual rows [first, end) of the enlargement.
-void EnlargeRows(const EnlargeLayout& layout, uint32_t first, uint32_t end,
-                 const RowFunctions& rows);
+void RenderEnlargedRows(const EnlargeLayout& layout, uint32_t first, uint32_t end,
+                        const RowFunctions& rows);
 
 struct ReduceLayout {
     PixelRows frame;
@@ -47,8 +47,8 @@ struct ReduceLayout {
     ReduceColumns lines;    // across the rows, the same counting
 };
 
-ReduceLayout PlanReduction(PixelRows frame, PixelRows result);
+ReduceLayout PlanReducedRows(PixelRows frame, PixelRows result);
 
 // Result rows [first, end) of the reduction.
-void ReduceRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
-                const RowFunctions& rows);
+void RenderReducedRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
+                       const RowFunctions& rows);
