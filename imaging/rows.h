@@ -48,7 +48,7 @@ EnlargeColumns PlanEnlargeColumns(uint32_t sourceWidth, uint32_t xStep, uint32_t
 struct ReduceColumns {
     uint32_t width = 0;
     uint32_t resultWidth = 0;
-    uint32_t full = 0;           // weight of a pixel wholly inside a column
+    uint32_t full = 0;  // weight of a pixel wholly inside a column
     // Exactly two pixels to a column (width == 2 * resultWidth): each at half
     // weight, so a column is the average of its two pixels, rounded down.
     bool halving = false;
@@ -102,6 +102,13 @@ struct RowFunctions {
                          uint8_t* upper);
     // Mode 80: columns interleaved, averaging each with the next of its image.
     void (*columnInterlace)(const uint8_t* f, const uint8_t* s, int32_t n, uint8_t* out);
+
+    // The detection's change count along a row of `width` pixels: a pixel
+    // counts when its new green is above greenFloor and some channel differs
+    // from before by more than tolerance; columns[x] grows by one for each
+    // counted pixel x. Returns the row's count.
+    int32_t (*countChanges)(const uint8_t* now, const uint8_t* before, int32_t width,
+                            uint8_t tolerance, uint8_t greenFloor, int32_t* columns);
 };
 
 // The variant in use: the fastest that this processor runs, chosen once.

@@ -244,13 +244,30 @@ void ColumnInterlace(const uint8_t* f, const uint8_t* s, int32_t n, uint8_t* o) 
     for (; t < n; ++t, f += 3, s += 3, o += 3) std::memcpy(o, t % 2 == 0 ? f : s, 3);
 }
 
+int32_t CountChanges(const uint8_t* now, const uint8_t* before, int32_t width, uint8_t tolerance,
+                     uint8_t greenFloor, int32_t* columns) {
+    auto differs = [tolerance](uint8_t a, uint8_t b) {
+        return a > b + tolerance || b > a + tolerance;
+    };
+    int32_t count = 0;
+    for (int32_t x = 0; x < width; ++x, now += 3, before += 3) {
+        if (now[1] <= greenFloor) continue;
+        if (differs(now[0], before[0]) || differs(now[1], before[1]) ||
+            differs(now[2], before[2])) {
+            ++count;
+            ++columns[x];
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 const RowFunctions& ReferenceRows() {
     static const RowFunctions rows = {
         "reference", BlendColumns, BlendRows,    ReduceColumnsPlain, AccumulateRow, FinishRow,
         Mirror,      Gray,         Color,        HalfColor,          Dubois,        YellowBlue,
-        Average,     SharpLcd,     Checkerboard, ColumnInterlace,
+        Average,     SharpLcd,     Checkerboard, ColumnInterlace,    CountChanges,
     };
     return rows;
 }

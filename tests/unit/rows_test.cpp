@@ -284,4 +284,37 @@ TEST(RowsTest, ComposeRowsMatchTheReference) {
     }
 }
 
+// Frames that differ by noise around the tolerance, and bright and dark greens
+// around the floor, so that every branch of the decision is taken.
+TEST(RowsTest, ChangeCountsMatchTheReference) {
+    std::mt19937 rng(0xD1FF);
+    for (int32_t width : Widths(rng, 4)) {
+        const size_t bytes = 3 * size_t(width);
+        const Bytes before = RandomBytes(rng, bytes);
+        Bytes now = before;
+        const uint32_t spread = 1 + rng() % 8;
+        for (uint8_t& b : now) {
+            const int moved =
+                b + static_cast<int>(rng() % (2 * spread + 1)) - static_cast<int>(spread);
+            b = static_cast<uint8_t>(moved < 0 ? 0 : moved > 255 ? 255 : moved);
+        }
+        if (rng() % 3 == 0) now = RandomBytes(rng, bytes);
+        const uint8_t tolerance = static_cast<uint8_t>(rng() % 4);
+        const uint8_t floor = static_cast<uint8_t>(rng() % 3 == 0 ? 0 : 50);
+        std::vector<int32_t> start(static_cast<size_t>(width));
+        for (int32_t& c : start) c = static_cast<int32_t>(rng() % 1000);
+        std::vector<int32_t> expected = start;
+        const int32_t expectedCount = ReferenceRows().countChanges(
+            now.data(), before.data(), width, tolerance, floor, expected.data());
+        for (const RowFunctions* v : FastVariants()) {
+            SCOPED_TRACE(testing::Message() << v->name << " width " << width);
+            std::vector<int32_t> actual = start;
+            EXPECT_EQ(
+                v->countChanges(now.data(), before.data(), width, tolerance, floor, actual.data()),
+                expectedCount);
+            ASSERT_TRUE(Same(actual, expected));
+        }
+    }
+}
+
 }  // namespace
