@@ -29,11 +29,11 @@ void EnlargeSplit(benchmark::State& state, int threads) {
     const uint32_t half = layout.virtualHeight / 2;
     for (auto _ : state) {
         if (threads == 1) {
-            RenderEnlargedRows(layout, 0, layout.virtualHeight, Rows());
+            RenderEnlargedRows(layout, 0, layout.virtualHeight, ChosenRows());
         } else {
             std::thread upper(
-                [&] { RenderEnlargedRows(layout, half, layout.virtualHeight, Rows()); });
-            RenderEnlargedRows(layout, 0, half, Rows());
+                [&] { RenderEnlargedRows(layout, half, layout.virtualHeight, ChosenRows()); });
+            RenderEnlargedRows(layout, 0, half, ChosenRows());
             upper.join();
         }
         benchmark::ClobberMemory();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/rows.h"
+
 namespace {
 
 // A channel differs when the absolute difference exceeds this (screen noise).
@@ -225,30 +227,19 @@ Rect AnalyseAroundSeed(const Rows& rows, Point seed) {
     return area;
 }
 
-bool ChannelDiffers(uint8_t a, uint8_t b) {
-    return a > b + kChannelTolerance || b > a + kChannelTolerance;
-}
-
 // Changed pixels per line and per column; returns the total.
 int64_t CountChanges(const Rows& frame, const Rows& reference, int32_t* lines, int32_t* columns) {
     const size_t rowBytes = static_cast<size_t>(frame.width) * 3;
+    const RowFunctions& rows = ChosenRows();
     int64_t total = 0;
     for (int y = frame.height - 1; y >= 0; --y) {  // memory order
         const uint8_t* now = frame.Line(y);
         const uint8_t* before = reference.Line(y);
         // On a still page nearly every line is unchanged byte for byte.
         if (std::memcmp(now, before, rowBytes) == 0) continue;
-        int32_t count = 0;
-        for (int x = 0; x < frame.width; ++x, now += 3, before += 3) {
-            if (now[1] <= kChangedGreenFloor) continue;
-            if (ChannelDiffers(now[0], before[0]) || ChannelDiffers(now[1], before[1]) ||
-                ChannelDiffers(now[2], before[2])) {
-                ++count;
-                ++columns[x];
-            }
-        }
-        lines[y] = count;
-        total += count;
+        lines[y] = rows.countChanges(now, before, frame.width, kChannelTolerance,
+                                     kChangedGreenFloor, columns);
+        total += lines[y];
     }
     return total;
 }

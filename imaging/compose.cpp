@@ -153,5 +153,5 @@ void RenderStereoRows(const ComposePlan& plan, DibImage frame, DibImage out, int
 }
 
 void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out) {
-    RenderStereoRows(plan, frame, out, 0, plan.m, Rows());
+    RenderStereoRows(plan, frame, out, 0, plan.m, ChosenRows());
 }

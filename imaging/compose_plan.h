@@ -32,7 +32,7 @@ bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, in
 void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out);
 void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage out);
 // Result rows [first, end) alone, with the given row functions (RenderStereoPair
-// uses Rows()): ranges that together cover 0..m give what RenderStereoPair
+// uses ChosenRows()): ranges that together cover 0..m give what RenderStereoPair
 // gives. Mode 9 draws rows in pairs, so there a range must start on an even
 // row and end on an even row or at m.
 struct RowFunctions;

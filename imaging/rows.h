@@ -112,7 +112,7 @@ struct RowFunctions {
 };
 
 // The variant in use: the fastest that this processor runs, chosen once.
-const RowFunctions& Rows();
+const RowFunctions& ChosenRows();
 // The plain references.
 const RowFunctions& ReferenceRows();
 // Every variant this processor runs: the reference, then the widest first.

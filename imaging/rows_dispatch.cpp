@@ -29,7 +29,7 @@ std::vector<const RowFunctions*> SupportedRowVariants() {
     return variants;
 }
 
-const RowFunctions& Rows() {
+const RowFunctions& ChosenRows() {
     static const RowFunctions* chosen = [] {
         for (const Variant& v : kVariants)
             if (v.supported()) return &v.rows();

@@ -78,7 +78,7 @@ TEST(RowsTest, TheChosenVariantIsTheWidestSupported) {
     std::printf("row variants:%s\n", names.c_str());
     EXPECT_EQ(variants.front(), &ReferenceRows());
     // The widest comes right after the reference.
-    EXPECT_EQ(&Rows(), variants.size() > 1 ? variants[1] : variants[0]);
+    EXPECT_EQ(&ChosenRows(), variants.size() > 1 ? variants[1] : variants[0]);
 }
 
 // The enlargement's column sampling for a frame width, zoom and doubling, as
