@@ -10,7 +10,8 @@
 
 namespace {
 
-// Milliseconds of CPU time per iteration, by benchmark name.
+// Milliseconds per iteration (CPU time, or wall time for the benchmarks that
+// use it), by benchmark name.
 class RatioReporter : public benchmark::ConsoleReporter {
    public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -55,7 +56,15 @@ const Row kRows[] = {
     {"Sharp 3D LCD (mode 8)", "Compose/mode:8", nullptr, "Memcpy/compose/mode:8"},
     {"DLP checkerboard (mode 9)", "Compose/mode:9", nullptr, "Memcpy/compose/mode:9"},
     {"column interlace (mode 80)", "Compose/mode:80", nullptr, "Memcpy/compose/mode:80"},
-    {"detection, whole-frame noise", "BM_ChangeStepWholeFrameNoise", nullptr, "Memcpy/frame"},
+    {"detection, seeded analysis", "BM_SeededStep", nullptr, "Memcpy/frame"},
+    {"detection, change step on a still page", "BM_ChangeStepStillPage", nullptr, "Memcpy/frame"},
+    {"detection, change step on a moving picture", "BM_ChangeStepVideo", nullptr, "Memcpy/frame"},
+    {"detection, change step on whole-frame noise", "BM_ChangeStepWholeFrameNoise", nullptr,
+     "Memcpy/frame"},
+    {"4K enlargement by rows, one thread (wall time)", "Split/enlarge200/threads:1/real_time",
+     nullptr, nullptr},
+    {"4K enlargement by rows, two threads (wall time)", "Split/enlarge200/threads:2/real_time",
+     nullptr, nullptr},
 };
 
 void PrintRatios(const std::map<std::string, double>& ms) {
