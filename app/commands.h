@@ -1,5 +1,6 @@
 // What each command does to the viewer state. The Win32 side (commands_win.cpp)
-// routes WM_COMMAND here and adds the browser, dialog and clipboard calls.
+// holds the command table, whose handlers call these and add the browser,
+// dialog and clipboard calls.
 #pragma once
 
 #include "app/viewer_state.h"
@@ -27,23 +28,3 @@ void ToggleDoubleWidth(ViewerState& s);  // 3015
 void ToggleDoubleHeight(ViewerState& s); // 3020
 void ToggleBrowserKeys(ViewerState& s);  // 3019
 void ResetView(ViewerState& s);          // 3024
-
-// The context menu below the "Stereo" submenu, in order.
-struct MenuItemDef {
-    int commandId;
-    int stringId;
-};
-extern const MenuItemDef kContextMenuItems[17];
-// Whether the item of `commandId` (a mode item or one of the toggles) is checked.
-bool IsMenuItemChecked(const ViewerState& s, int commandId);
-
-// The accelerator table "TARVEN" as the program expects it; a test compares it
-// with the table that the resource script builds.
-struct AcceleratorDef {
-    int virtualKey;
-    int modifiers;  // kAccelCtrl, kAccelAlt
-    int commandId;
-};
-constexpr int kAccelCtrl = 1;
-constexpr int kAccelAlt = 2;
-extern const AcceleratorDef kAccelerators[44];

@@ -1,9 +1,11 @@
-// WM_COMMAND of the main frame window: every command id routed to one function.
+// WM_COMMAND of the main frame window: the command table, one row per command
+// with its keys, its menu item and its handler, and the context menu built from it.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_table.h"
 #include "app/commands.h"
 #include "app/main_window_win.h"
 #include "app/settings.h"
@@ -21,26 +23,26 @@ INT_PTR RunDialog(HWND owner, const char* name, DLGPROC procedure) {
     return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, procedure, 0);
 }
 
-void OnSelectMode(int id) {
+void OnSelectMode(HWND, int id) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", SelectStereoMode(g_state, id));
     WriteSetting("StereoType", text);
 }
 
-void OnUrlJump(HWND hwnd) {
+void OnUrlJump(HWND hwnd, int) {
     StopDetection(g_state);
     if (RunDialog(hwnd, "SEARCH", UrlDlgProc) != 1) return;
     BrowserNavigate(g_state.requestedUrl);
     WriteSetting("URL", g_state.requestedUrl);
 }
 
-void OnSetArea() {
+void OnSetArea(HWND, int) {
     StopDetection(g_state);
     BrowserNavigate(g_state.requestedUrl);
     SendMessageA(ViewWindow(), WM_VIEW_SELECTAREA, 0, 0);
 }
 
-void OnCaptureFps(HWND hwnd) {
+void OnCaptureFps(HWND hwnd, int) {
     StopDetection(g_state);
     if (RunDialog(hwnd, "STBASE", CaptureFpsDlgProc) != 1) return;
     char text[16];
@@ -49,19 +51,19 @@ void OnCaptureFps(HWND hwnd) {
     SendMessageA(ViewWindow(), WM_VIEW_RESTARTTIMER, 0, 0);
 }
 
-void OnAbout(HWND hwnd) {
+void OnAbout(HWND hwnd, int) {
     StopDetection(g_state);
     RunDialog(hwnd, "ABOUT", AboutDlgProc);
 }
 
-void OnHelp(HWND hwnd) {
+void OnHelp(HWND hwnd, int) {
     StopDetection(g_state);
     char page[256];
     CopyText(page, LoadResString(IDS_HELP_PAGE));
     ShellExecuteA(hwnd, "open", page, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void OnClose(HWND hwnd) {
+void OnClose(HWND hwnd, int) {
     char page[256];
     CopyText(page, LoadResString(IDS_CLOSE_PAGE));
     BrowserNavigate(page);
@@ -70,29 +72,29 @@ void OnClose(HWND hwnd) {
     SetTimer(hwnd, CLOSE_TIMER_ID, CLOSE_DELAY_MS, nullptr);
 }
 
-void OnGoForward() {
+void OnGoForward(HWND, int) {
     StopDetection(g_state);
     BrowserGoForward();
 }
 
-void OnGoBack() {
+void OnGoBack(HWND, int) {
     StopDetection(g_state);
     BrowserGoBack();
 }
 
-void OnFavorite(HWND hwnd) {
+void OnFavorite(HWND hwnd, int) {
     StopDetection(g_state);
     if (RunDialog(hwnd, "FAVORITE", FavoriteDlgProc) != 1) return;
     BrowserNavigate(g_state.requestedUrl);
     g_state.eraseNext = 1;
 }
 
-void OnNavigateRequested() {
+void OnNavigateRequested(HWND, int) {
     StopDetection(g_state);
     BrowserNavigate(g_state.requestedUrl);
 }
 
-void OnPaste(HWND hwnd) {
+void OnPaste(HWND hwnd, int) {
     if (!OpenClipboard(hwnd)) return;
     HANDLE data = GetClipboardData(CF_TEXT);
     const char* text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : nullptr;
@@ -112,7 +114,7 @@ void OnPaste(HWND hwnd) {
     CloseClipboard();
 }
 
-void OnCopy(HWND hwnd) {
+void OnCopy(HWND hwnd, int) {
     const size_t size = std::strlen(g_state.currentUrl) + 1;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
     if (block == nullptr) return;
@@ -130,7 +132,7 @@ void OnCopy(HWND hwnd) {
     CloseClipboard();
 }
 
-void OnIeUrl() {
+void OnIeUrl(HWND, int) {
     char address[256];
     GetRunningIeUrl(address, sizeof address);
     if (address[0] == '\0') return;
@@ -138,43 +140,101 @@ void OnIeUrl() {
     BrowserNavigate(address);
     g_state.eraseNext = 1;
 }
+
+// The commands that only change the viewer state.
+void OnStepOffset(HWND, int id) {
+    StepOffset(g_state, id);
+}
+void OnZoom(HWND, int id) {
+    ZoomCommand(g_state, id);
+}
+void OnSwap(HWND, int) {
+    ToggleSwapEyes(g_state);
+}
+void OnDoubleWidth(HWND, int) {
+    ToggleDoubleWidth(g_state);
+}
+void OnDoubleHeight(HWND, int) {
+    ToggleDoubleHeight(g_state);
+}
+void OnAutoDetect(HWND, int) {
+    SwitchAutoDetect(g_state);
+}
+void OnBrowserKeys(HWND, int) {
+    ToggleBrowserKeys(g_state);
+}
+void OnReset(HWND, int) {
+    ResetView(g_state);
+}
+
+constexpr MenuPlace kStereo = MenuPlace::kStereo;
+constexpr MenuPlace kContext = MenuPlace::kContext;
+constexpr MenuPlace kNoMenu = MenuPlace::kNone;
+constexpr MenuCheck kNever = {};
+constexpr MenuCheck Mode(int32_t mode) {
+    return {&ViewerState::stereoMode, mode};
+}
+constexpr MenuCheck kSwapped = {&ViewerState::swapEyes, 1};
+constexpr MenuCheck kWide = {&ViewerState::doubleWidth, 1};
+constexpr MenuCheck kTall = {&ViewerState::doubleHeight, 1};
+constexpr CommandKey Key(int vk, int modifiers = 0) {
+    return {vk, modifiers};
+}
+constexpr CommandKey kNoKey = {};
+
+// Columns: id, keys, menu, menu text (string id), the state that checks the
+// item, handler. The stereo submenu's rows come first, then the context menu's
+// in menu order, then the rest. Ids without a row do nothing.
+// clang-format off
+constexpr CommandDef kCommands[] = {
+    {IDM_MODE_0,             {Key('0'), Key(kVkNumpad0 + 0)}, kStereo,  0,                      Mode(0),  OnSelectMode},
+    {IDM_MODE_1,             {Key('1'), Key(kVkNumpad0 + 1)}, kStereo,  0,                      Mode(1),  OnSelectMode},
+    {IDM_MODE_2,             {Key('2'), Key(kVkNumpad0 + 2)}, kStereo,  0,                      Mode(2),  OnSelectMode},
+    {IDM_MODE_3,             {Key('3'), Key(kVkNumpad0 + 3)}, kStereo,  0,                      Mode(3),  OnSelectMode},
+    {IDM_MODE_4,             {Key('4'), Key(kVkNumpad0 + 4)}, kStereo,  0,                      Mode(4),  OnSelectMode},
+    {IDM_MODE_5,             {Key('5'), Key(kVkNumpad0 + 5)}, kStereo,  0,                      Mode(5),  OnSelectMode},
+    {IDM_MODE_6,             {Key('6'), Key(kVkNumpad0 + 6)}, kStereo,  0,                      Mode(6),  OnSelectMode},
+    {IDM_MODE_7,             {Key('7'), Key(kVkNumpad0 + 7)}, kStereo,  0,                      Mode(7),  OnSelectMode},
+    {IDM_MODE_8,             {Key('8'), Key(kVkNumpad0 + 8)}, kStereo,  0,                      Mode(8),  OnSelectMode},
+    {IDM_MODE_9,             {Key('9'), Key(kVkNumpad0 + 9)}, kStereo,  0,                      Mode(9),  OnSelectMode},
+    {IDM_URL_JUMP,           {Key('S')},                      kContext, IDS_MENU_URL_JUMP,      kNever,   OnUrlJump},
+    {IDM_FAVORITE,           {Key('A')},                      kContext, IDS_MENU_FAVORITE,      kNever,   OnFavorite},
+    {IDM_COPY,               {Key('C', kAccelCtrl)},          kContext, IDS_MENU_COPY,          kNever,   OnCopy},
+    {IDM_PASTE,              {Key('V', kAccelCtrl)},          kContext, IDS_MENU_PASTE,         kNever,   OnPaste},
+    {IDM_IE_URL,             {Key('I')},                      kContext, IDS_MENU_IE_URL,        kNever,   OnIeUrl},
+    {IDM_GO_BACK,            {Key(kVkLeft, kAccelAlt)},       kContext, IDS_MENU_GO_BACK,       kNever,   OnGoBack},
+    {IDM_GO_FORWARD,         {Key(kVkRight, kAccelAlt)},      kContext, IDS_MENU_GO_FORWARD,    kNever,   OnGoForward},
+    {IDM_CAPTURE_FPS,        {Key('B')},                      kContext, IDS_MENU_CAPTURE_FPS,   kNever,   OnCaptureFps},
+    {IDM_SET_AREA,           {Key('T')},                      kContext, IDS_MENU_SET_AREA,      kNever,   OnSetArea},
+    {IDM_SWAP,               {Key('X')},                      kContext, IDS_MENU_SWAP,          kSwapped, OnSwap},
+    {IDM_REAL_SIZE,          {Key('J')},                      kContext, IDS_MENU_REAL_SIZE,     kNever,   OnZoom},
+    {IDM_FIT,                {Key('F')},                      kContext, IDS_MENU_FIT,           kNever,   OnZoom},
+    {IDM_DOUBLE_WIDTH,       {Key('W')},                      kContext, IDS_MENU_DOUBLE_WIDTH,  kWide,    OnDoubleWidth},
+    {IDM_DOUBLE_HEIGHT,      {Key('Y')},                      kContext, IDS_MENU_DOUBLE_HEIGHT, kTall,    OnDoubleHeight},
+    {IDM_HELP,               {kNoKey},                        kContext, IDS_MENU_HELP,          kNever,   OnHelp},
+    {IDM_ABOUT,              {kNoKey},                        kContext, IDS_MENU_ABOUT,         kNever,   OnAbout},
+    {IDM_CLOSE,              {kNoKey},                        kContext, IDS_MENU_CLOSE,         kNever,   OnClose},
+    {IDM_OFFSET_UP,          {Key(kVkUp)},                    kNoMenu,  0,                      kNever,   OnStepOffset},
+    {IDM_OFFSET_DOWN,        {Key(kVkDown)},                  kNoMenu,  0,                      kNever,   OnStepOffset},
+    {IDM_OFFSET_LEFT,        {Key(kVkLeft)},                  kNoMenu,  0,                      kNever,   OnStepOffset},
+    {IDM_OFFSET_RIGHT,       {Key(kVkRight)},                 kNoMenu,  0,                      kNever,   OnStepOffset},
+    // N is a key with no command behind it.
+    {IDM_NOTHING,            {Key('N')},                      kNoMenu,  0,                      kNever,   nullptr},
+    {IDM_ZOOM_UP,            {Key(kVkPrior)},                 kNoMenu,  0,                      kNever,   OnZoom},
+    {IDM_ZOOM_DOWN,          {Key(kVkNext)},                  kNoMenu,  0,                      kNever,   OnZoom},
+    {IDM_NAVIGATE_REQUESTED, {kNoKey},                        kNoMenu,  0,                      kNever,   OnNavigateRequested},
+    {IDM_AUTO_DETECT,        {Key('E')},                      kNoMenu,  0,                      kNever,   OnAutoDetect},
+    {IDM_BROWSER_KEYS,       {Key('K')},                      kNoMenu,  0,                      kNever,   OnBrowserKeys},
+    {IDM_RESET,              {Key(kVkEscape)},                kNoMenu,  0,                      kNever,   OnReset},
+};
+// clang-format on
 }  // namespace
 
+const CommandTable kCommandTable = {kCommands, sizeof kCommands / sizeof kCommands[0]};
+
 void OnCommand(HWND hwnd, int id) {
-    if (id >= IDM_MODE_BASE && id <= IDM_MODE_LAST) {
-        OnSelectMode(id);
-        return;
-    }
-    switch (id) {
-        case IDM_OFFSET_UP:
-        case IDM_OFFSET_DOWN:
-        case IDM_OFFSET_LEFT:
-        case IDM_OFFSET_RIGHT: StepOffset(g_state, id); break;
-        case IDM_URL_JUMP: OnUrlJump(hwnd); break;
-        case IDM_SET_AREA: OnSetArea(); break;
-        case IDM_CAPTURE_FPS: OnCaptureFps(hwnd); break;
-        case IDM_SWAP: ToggleSwapEyes(g_state); break;
-        case IDM_ABOUT: OnAbout(hwnd); break;
-        case IDM_HELP: OnHelp(hwnd); break;
-        case IDM_CLOSE: OnClose(hwnd); break;
-        case IDM_ZOOM_UP:
-        case IDM_ZOOM_DOWN:
-        case IDM_FIT:
-        case IDM_REAL_SIZE: ZoomCommand(g_state, id); break;
-        case IDM_GO_FORWARD: OnGoForward(); break;
-        case IDM_GO_BACK: OnGoBack(); break;
-        case IDM_DOUBLE_WIDTH: ToggleDoubleWidth(g_state); break;
-        case IDM_FAVORITE: OnFavorite(hwnd); break;
-        case IDM_NAVIGATE_REQUESTED: OnNavigateRequested(); break;
-        case IDM_AUTO_DETECT: SwitchAutoDetect(g_state); break;
-        case IDM_BROWSER_KEYS: ToggleBrowserKeys(g_state); break;
-        case IDM_DOUBLE_HEIGHT: ToggleDoubleHeight(g_state); break;
-        case IDM_PASTE: OnPaste(hwnd); break;
-        case IDM_COPY: OnCopy(hwnd); break;
-        case IDM_RESET: ResetView(g_state); break;
-        case IDM_IE_URL: OnIeUrl(); break;
-        default: break;  // 3002 and unknown ids do nothing
-    }
+    const CommandDef* command = FindCommand(kCommandTable, id);
+    if (command != nullptr && command->handler != nullptr) command->handler(hwnd, id);
 }
 
 HMENU BuildContextMenu() {
@@ -183,15 +243,17 @@ HMENU BuildContextMenu() {
     char title[256];
     CopyText(title, LoadResString(IDS_STEREO_MENU));
     AppendMenuA(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(modes), title);
-    for (int id = IDM_MODE_BASE; id <= IDM_MODE_LAST; ++id) {
-        if (IsMenuItemChecked(g_state, id)) CheckMenuItem(modes, static_cast<UINT>(id), MF_BYCOMMAND | MF_CHECKED);
+    for (const CommandDef* item : MenuRows(kCommandTable, MenuPlace::kStereo)) {
+        if (IsMenuItemChecked(g_state, *item)) {
+            CheckMenuItem(modes, static_cast<UINT>(item->id), MF_BYCOMMAND | MF_CHECKED);
+        }
     }
-    for (const MenuItemDef& item : kContextMenuItems) {
+    for (const CommandDef* item : MenuRows(kCommandTable, MenuPlace::kContext)) {
         char text[256];
-        CopyText(text, LoadResString(static_cast<unsigned>(item.stringId)));
+        CopyText(text, LoadResString(static_cast<unsigned>(item->menuTextId)));
         UINT flags = MF_STRING;
-        if (IsMenuItemChecked(g_state, item.commandId)) flags |= MF_CHECKED;
-        AppendMenuA(menu, flags, static_cast<UINT_PTR>(item.commandId), text);
+        if (IsMenuItemChecked(g_state, *item)) flags |= MF_CHECKED;
+        AppendMenuA(menu, flags, static_cast<UINT_PTR>(item->id), text);
     }
     return menu;
 }

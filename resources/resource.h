@@ -37,8 +37,18 @@
 #define IDS_MENU_IE_URL 4045
 
 // Command ids (WM_COMMAND from keys, the context menu, the view and the browser events).
-#define IDM_MODE_BASE 1000
-#define IDM_MODE_LAST 1009
+#define IDM_MODE_0 1000
+#define IDM_MODE_1 1001
+#define IDM_MODE_2 1002
+#define IDM_MODE_3 1003
+#define IDM_MODE_4 1004
+#define IDM_MODE_5 1005
+#define IDM_MODE_6 1006
+#define IDM_MODE_7 1007
+#define IDM_MODE_8 1008
+#define IDM_MODE_9 1009
+#define IDM_MODE_BASE IDM_MODE_0
+#define IDM_MODE_LAST IDM_MODE_9
 #define IDM_OFFSET_UP 2000
 #define IDM_OFFSET_DOWN 2001
 #define IDM_OFFSET_LEFT 2002

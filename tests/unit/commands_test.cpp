@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "app/commands.h"
 
 TEST(Zoom, WorkedValues) {
@@ -134,31 +132,4 @@ TEST(Commands, ResetClearsThePicture) {
     EXPECT_EQ(s.zoomPercent, 100);
     EXPECT_EQ(s.eraseNext, 1);
     EXPECT_EQ(s.captureArea, Rect{});  // the detected area is not adopted
-}
-
-TEST(ContextMenu, ItemsAndCheckMarks) {
-    const int order[] = {3001, 3016, 3023, 3022, 3025, 3014, 3013, 3004, 3003,
-                         3005, 3012, 3011, 3015, 3020, 3007, 3006, 3008};
-    ASSERT_EQ(sizeof kContextMenuItems / sizeof kContextMenuItems[0], sizeof order / sizeof order[0]);
-    for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i) {
-        EXPECT_EQ(kContextMenuItems[i].commandId, order[i]) << i;
-    }
-    ViewerState s;
-    s.stereoMode = 80;  // the column interlace checks no mode item
-    for (int id = 1000; id <= 1009; ++id) EXPECT_FALSE(IsMenuItemChecked(s, id));
-    s.stereoMode = 7;
-    EXPECT_TRUE(IsMenuItemChecked(s, 1007));
-    EXPECT_FALSE(IsMenuItemChecked(s, 1006));
-    s.swapEyes = 1;
-    s.doubleHeight = 1;
-    EXPECT_TRUE(IsMenuItemChecked(s, IDM_SWAP));
-    EXPECT_FALSE(IsMenuItemChecked(s, IDM_DOUBLE_WIDTH));
-    EXPECT_TRUE(IsMenuItemChecked(s, IDM_DOUBLE_HEIGHT));
-    EXPECT_FALSE(IsMenuItemChecked(s, IDM_CLOSE));
-}
-
-TEST(Accelerators, FortyFourDistinctKeys) {
-    std::set<std::pair<int, int>> keys;
-    for (const AcceleratorDef& a : kAccelerators) keys.insert({a.virtualKey, a.modifiers});
-    EXPECT_EQ(keys.size(), 44u);
 }

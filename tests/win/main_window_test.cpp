@@ -2,10 +2,12 @@
 // close, the keyboard filter, the resources the commands rely on.
 #include "main_window_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "app/commands.h"
 #include "app/settings.h"
 #include "capture/view_window_win.h"
@@ -233,14 +235,27 @@ TEST(Resources, AcceleratorTableMatchesTheCommands) {
     ACCEL entries[64];
     const int count = CopyAcceleratorTableA(table, entries, 64);
     ASSERT_EQ(count, 44);
+    // The resource lists the keys in its own order; compare both sorted by key.
+    std::vector<AcceleratorDef> wanted = TableAccelerators(kCommandTable);
+    ASSERT_EQ(wanted.size(), 44u);
+    const auto byKey = [](const AcceleratorDef& a, const AcceleratorDef& b) {
+        return std::make_pair(a.virtualKey, a.modifiers) < std::make_pair(b.virtualKey, b.modifiers);
+    };
+    std::sort(wanted.begin(), wanted.end(), byKey);
+    std::vector<ACCEL> loaded(entries, entries + count);
+    std::sort(loaded.begin(), loaded.end(), [](const ACCEL& a, const ACCEL& b) {
+        return std::make_pair(a.key, a.fVirt & (FCONTROL | FALT | FSHIFT)) <
+               std::make_pair(b.key, b.fVirt & (FCONTROL | FALT | FSHIFT));
+    });
     for (int i = 0; i < count; ++i) {
-        const AcceleratorDef& want = kAccelerators[i];
+        const AcceleratorDef& want = wanted[static_cast<size_t>(i)];
         BYTE flags = FVIRTKEY | FNOINVERT;
         if (want.modifiers & kAccelCtrl) flags |= FCONTROL;
         if (want.modifiers & kAccelAlt) flags |= FALT;
-        EXPECT_EQ(entries[i].fVirt & ~0x80, flags) << i;  // 0x80 marks the last entry
-        EXPECT_EQ(entries[i].key, want.virtualKey) << i;
-        EXPECT_EQ(entries[i].cmd, want.commandId) << i;
+        if (want.modifiers & kAccelShift) flags |= FSHIFT;
+        EXPECT_EQ(loaded[i].fVirt & ~0x80, flags) << i;  // 0x80 marks the last entry
+        EXPECT_EQ(loaded[i].key, want.virtualKey) << i;
+        EXPECT_EQ(loaded[i].cmd, want.commandId) << i;
     }
 }
 

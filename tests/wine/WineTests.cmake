@@ -43,6 +43,8 @@ if(WIN_TEST_SOURCES)
   tarven_warnings(tarven_win_tests)
   # Test doubles of COM interfaces, which have no virtual destructors by design.
   target_compile_options(tarven_win_tests PRIVATE -Wno-non-virtual-dtor)
+  # Source files the tests read (the help page), through Wine's drive for the root.
+  target_compile_definitions(tarven_win_tests PRIVATE TARVEN_SOURCE_DIR="Z:${PROJECT_SOURCE_DIR}")
   tarven_wine_test(win_tests_wine 120 wine $<TARGET_FILE:tarven_win_tests>)
 endif()
 
