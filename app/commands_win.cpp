@@ -234,7 +234,10 @@ const CommandTable kCommandTable = {kCommands, sizeof kCommands / sizeof kComman
 
 void OnCommand(HWND hwnd, int id) {
     const CommandDef* command = FindCommand(kCommandTable, id);
-    if (command != nullptr && command->handler != nullptr) command->handler(hwnd, id);
+    if (command == nullptr || command->handler == nullptr) return;
+    command->handler(hwnd, id);
+    // Escape, a favorite or the detection may have ended a selection.
+    SendMessageA(ViewWindow(), WM_VIEW_STATECHANGED, 0, 0);
 }
 
 HMENU BuildContextMenu() {

@@ -90,6 +90,8 @@ void OnSize(int width, int height) {
                layout.view.right, layout.view.bottom, FALSE);
     MoveWindow(reinterpret_cast<HWND>(g_state.browserWindow), layout.browser.left,
                layout.browser.top, layout.browser.right, layout.browser.bottom, FALSE);
+    // A resize drops a selection, and the live picture comes back.
+    SendMessageA(reinterpret_cast<HWND>(g_state.viewWindow), WM_VIEW_STATECHANGED, 0, 0);
 }
 
 // The view aligns interleaved pictures to the monitor's pixels: whatever moves

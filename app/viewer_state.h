@@ -105,6 +105,9 @@ struct ViewerState {
     // View bookkeeping.
     Point crosshair;
     Point mousePos;
+    int32_t viewGesture = 0;       // the mouse gesture under way (capture/view_gestures.h)
+    int32_t dragStartX = 0;        // an offset drag's press x
+    int32_t dragStartOffsetX = 0;  // and offsetX at that press
 
     // Handles and interfaces.
     HINSTANCE__* instance = nullptr;

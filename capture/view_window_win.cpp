@@ -1,6 +1,5 @@
 #include "capture/view_window_win.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "app/settings.h"
@@ -9,14 +8,23 @@
 #include "capture/capture.h"
 #include "capture/detect.h"
 #include "capture/status_text.h"
+#include "capture/view_gestures.h"
 #include "capture/view_placement.h"
 #include "resources/resource.h"
 
 namespace {
 HWND MainWindow() { return reinterpret_cast<HWND>(g_state.mainWindow); }
 
-void StartTimer(HWND hwnd) { SetTimer(hwnd, VIEW_TIMER_ID, CaptureTimerPeriod(g_state.captureFps), nullptr); }
-void StopTimer(HWND hwnd) { KillTimer(hwnd, VIEW_TIMER_ID); }
+bool g_timerSet = false;
+
+void StartTimer(HWND hwnd) {
+    SetTimer(hwnd, VIEW_TIMER_ID, CaptureTimerPeriod(g_state.captureFps), nullptr);
+    g_timerSet = true;
+}
+void StopTimer(HWND hwnd) {
+    KillTimer(hwnd, VIEW_TIMER_ID);
+    g_timerSet = false;
+}
 
 void CaptureAndRepaint(HWND hwnd, int forDisplay) {
     g_state.viewImage = CaptureBrowserArea(g_state.viewImage, forDisplay);
@@ -26,29 +34,6 @@ void CaptureAndRepaint(HWND hwnd, int forDisplay) {
 
 int SignedX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
 int SignedY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
-
-// Lets the messages of other windows flow while a local mouse loop runs, and
-// hands back the view's own next mouse message, if any. Returns false when the
-// loop must end because the program is quitting.
-bool NextViewMouseMessage(HWND hwnd, MSG* out, bool* got) {
-    *got = false;
-    MSG next;
-    if (PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (next.message == WM_QUIT) return false;
-        if (next.hwnd != hwnd && next.hwnd != nullptr &&
-            PeekMessageA(&next, next.hwnd, next.message, next.message, PM_REMOVE)) {
-            TranslateMessage(&next);
-            DispatchMessageA(&next);
-        }
-    }
-    if (PeekMessageA(out, hwnd, WM_MOUSEMOVE, WM_MBUTTONDBLCLK, PM_REMOVE)) {
-        *got = true;
-    } else {
-        // Nothing for the loop yet: wait briefly instead of spinning.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
 
 class InvertPen {
 public:
@@ -168,110 +153,61 @@ void OnPaint(HWND hwnd) {
 }
 
 void OnClose(HWND hwnd) {
+    // A gesture ends while the view still lives: the capture change it causes
+    // must not restart the timer of a window that is going.
+    if (GetCapture() == hwnd) ReleaseCapture();
     StopTimer(hwnd);
     FreeDibImage(g_state.viewImage);
     g_state.viewImage = nullptr;
     DestroyWindow(hwnd);
 }
 
-void OnMouseMove(HWND hwnd, LPARAM lParam) {
-    if (g_state.selection < kSelectionCrosshair) return;
-    g_state.mousePos = {SignedX(lParam), SignedY(lParam)};
-    InvertPen pen(hwnd);
-    if (g_state.selection == kSelectionCrosshair) {
-        DrawCrosshair(pen.dc(), g_state.crosshair.x, g_state.crosshair.y);
-    } else {
-        g_state.selection = kSelectionCrosshair;
+// The timer runs exactly while the state says so; a view that comes back to
+// life shows the live picture at once rather than at the next tick.
+void SyncTimer(HWND hwnd) {
+    const bool wanted = CaptureTimerRuns(GestureStateOf(g_state));
+    if (wanted == g_timerSet) return;
+    if (!wanted) {
+        StopTimer(hwnd);
+        return;
     }
-    DrawCrosshair(pen.dc(), g_state.mousePos.x, g_state.mousePos.y);
-    g_state.crosshair = g_state.mousePos;
-}
-
-// The local loop of both drags: runs while the view holds the mouse capture and
-// hands the view's pointer moves and the left button's release to the callers.
-template <typename OnMove, typename OnRelease>
-void TrackMouse(HWND hwnd, OnMove onMove, OnRelease onRelease) {
-    while (GetCapture() == hwnd) {
-        MSG msg;
-        bool got = false;
-        if (!NextViewMouseMessage(hwnd, &msg, &got)) break;
-        if (!got) continue;
-        if (msg.message == WM_MOUSEMOVE) {
-            onMove(msg.lParam);
-        } else if (msg.message == WM_LBUTTONUP) {
-            onRelease();
-            break;
-        }
-    }
-}
-
-void DragOffset(HWND hwnd, LPARAM lParam) {
-    StopTimer(hwnd);
-    SetCapture(hwnd);
-    const int x0 = SignedX(lParam);
-    const int offsetX0 = g_state.offsetX;
-    TrackMouse(
-        hwnd,
-        [&](LPARAM move) {
-            g_state.offsetX = offsetX0 + (SignedX(move) - x0);
-            CaptureAndRepaint(hwnd, 1);
-        },
-        [&] {
-            StartTimer(hwnd);
-            SetFocus(hwnd);
-        });
-    ReleaseCapture();
-}
-
-void EndSelection(HWND hwnd) {
-    const Point corner = g_state.mousePos;
-    const Point end = g_state.crosshair;
-    Rect area = {corner.x, corner.y, end.x, end.y};
-    if (std::abs(corner.x - end.x) < MIN_SELECTION_SIZE || std::abs(corner.y - end.y) < MIN_SELECTION_SIZE) {
-        g_state.selection = kSelectionNone;
-    } else {
-        if (corner.x > end.x) {
-            area.left = end.x;
-            area.right = corner.x;
-        }
-        if (corner.y > end.y) {
-            area.top = end.y;
-            area.bottom = corner.y;
-        }
-        g_state.selection = kSelectionSet;
-    }
-    g_state.captureArea = area;
-    CaptureAndRepaint(hwnd, 1);
     StartTimer(hwnd);
-    SetFocus(hwnd);
+    CaptureAndRepaint(hwnd, 1);
 }
 
-void SelectArea(HWND hwnd, LPARAM lParam) {
-    SetCapture(hwnd);
-    const Point press = {SignedX(lParam), SignedY(lParam)};
-    g_state.crosshair = press;
-    g_state.mousePos = press;
+void DrawCrosshairs(HWND hwnd, const GestureEffects& effects) {
+    if (effects.crosshairCount == 0) return;
     InvertPen pen(hwnd);
-    SelectObject(pen.dc(), GetStockObject(NULL_BRUSH));
-    if (g_state.selection == kSelectionCrosshair) DrawCrosshair(pen.dc(), press.x, press.y);
-    TrackMouse(
-        hwnd,
-        [&](LPARAM move) {
-            DrawCrosshair(pen.dc(), g_state.crosshair.x, g_state.crosshair.y);
-            g_state.crosshair = {SignedX(move), SignedY(move)};
-            DrawCrosshair(pen.dc(), g_state.crosshair.x, g_state.crosshair.y);
-        },
-        [&] { EndSelection(hwnd); });
-    ReleaseCapture();
+    for (int i = 0; i < effects.crosshairCount; ++i) {
+        DrawCrosshair(pen.dc(), effects.crosshairs[i].x, effects.crosshairs[i].y);
+    }
 }
 
-void OnLButtonDown(HWND hwnd, LPARAM lParam) {
-    if (SeedClick(g_state, LOWORD(lParam), HIWORD(lParam))) return;
-    if (g_state.selection == kSelectionNone || g_state.selection == kSelectionSet) {
-        DragOffset(hwnd, lParam);
-    } else if (g_state.selection == kSelectionCrosshair || g_state.selection == kSelectionArmed) {
-        SelectArea(hwnd, lParam);
-    }
+// The state is stored before the effects run: releasing the capture sends
+// WM_CAPTURECHANGED back here, which must find the gesture over.
+void ApplyGestureEffects(HWND hwnd, const GestureEffects& effects) {
+    if (effects.seed) SeedClick(g_state, effects.seedAt.x, effects.seedAt.y);
+    if (effects.takeCapture) SetCapture(hwnd);
+    if (effects.releaseCapture && GetCapture() == hwnd) ReleaseCapture();
+    DrawCrosshairs(hwnd, effects);
+    if (effects.frame == GestureFrame::kLive) CaptureAndRepaint(hwnd, 1);
+    if (effects.frame == GestureFrame::kWhole) CaptureAndRepaint(hwnd, 0);
+    if (effects.focus) SetFocus(hwnd);
+}
+
+void OnGesture(HWND hwnd, GestureEvent event, LPARAM lParam) {
+    GestureInput input;
+    input.event = event;
+    input.at = {SignedX(lParam), SignedY(lParam)};
+    input.awaitingSeed = g_state.autoDetect == 1 && g_state.detectPhase == 1;
+    const GestureStep step = StepGesture(GestureStateOf(g_state), input);
+    StoreGestureState(g_state, step.state);
+    ApplyGestureEffects(hwnd, step.effects);
+    SyncTimer(hwnd);
+}
+
+void OnCaptureChanged(HWND hwnd, LPARAM lParam) {
+    if (reinterpret_cast<HWND>(lParam) != hwnd) OnGesture(hwnd, GestureEvent::kCaptureLost, 0);
 }
 
 void OnDoubleClick(HWND hwnd) {
@@ -288,17 +224,15 @@ void OnMouseWheel(WPARAM wParam) {
     if (d > 1000) SendMessageA(MainWindow(), WM_COMMAND, IDM_ZOOM_DOWN, 0);
 }
 
-void OnSelectArea(HWND hwnd) {
-    StopTimer(hwnd);
-    CaptureAndRepaint(hwnd, 0);
-    g_state.selection = kSelectionArmed;
-}
-
+// A new frequency for a running timer; a stopped one stays stopped.
 void OnRestartTimer(HWND hwnd) {
+    if (!g_timerSet) return;
     StopTimer(hwnd);
     StartTimer(hwnd);
 }
 }  // namespace
+
+bool CaptureTimerIsSet() { return g_timerSet; }
 
 void DrawCrosshair(HDC dc, int x, int y) {
     MoveToEx(dc, x, 0, nullptr);
@@ -313,12 +247,15 @@ LRESULT CALLBACK ViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_TIMER: OnTimer(hwnd); break;
         case WM_PAINT: OnPaint(hwnd); return 0;
         case WM_CLOSE: OnClose(hwnd); return 0;
-        case WM_MOUSEMOVE: OnMouseMove(hwnd, lParam); break;
-        case WM_LBUTTONDOWN: OnLButtonDown(hwnd, lParam); break;
+        case WM_MOUSEMOVE: OnGesture(hwnd, GestureEvent::kMove, lParam); break;
+        case WM_LBUTTONDOWN: OnGesture(hwnd, GestureEvent::kButtonDown, lParam); break;
+        case WM_LBUTTONUP: OnGesture(hwnd, GestureEvent::kButtonUp, lParam); break;
+        case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, lParam); break;
         case WM_LBUTTONDBLCLK: OnDoubleClick(hwnd); break;
         case WM_RBUTTONDOWN: SendMessageA(MainWindow(), WM_RBUTTONDOWN, wParam, lParam); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(wParam); break;
-        case WM_VIEW_SELECTAREA: OnSelectArea(hwnd); break;
+        case WM_VIEW_SELECTAREA: OnGesture(hwnd, GestureEvent::kSelectArea, 0); break;
+        case WM_VIEW_STATECHANGED: OnGesture(hwnd, GestureEvent::kStateChanged, 0); break;
         case WM_VIEW_RESTARTTIMER: OnRestartTimer(hwnd); break;
         default: break;
     }

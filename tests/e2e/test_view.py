@@ -178,6 +178,26 @@ class ComposedPicture(PictureTest):
         self.assert_view_shows(self.compose(frame, 0, crop=(100, 50, 300, 200)), w)
 
 
+class LivePictureAfterSetCaptureArea(PictureTest):
+    def test_escape_after_t_shows_a_new_picture_composed(self):
+        v = self.start_viewer()
+        frame, w = self.show_pair()
+        v.key("3")
+        v.wait_title(lambda t: ",Color Anaglyph," in t, message="mode 3")
+        v.key("t")
+        time.sleep(0.5)
+        # While choosing, the view holds a still image of the whole browser area.
+        self.assert_view_shows(harness.read_bmp(frame), w)
+        v.key("Escape")
+        time.sleep(0.3)
+        # A new picture over the browser area: the view follows it live again.
+        self.popup.kill()
+        self.popup.wait(timeout=10)
+        frame, w = self.show_pair(scene=True)
+        time.sleep(0.4)
+        self.assert_view_shows(self.compose(frame, 3), w)
+
+
 class Gestures(PictureTest):
     def test_drag_double_click_wheel_and_narrow_selection(self):
         v = self.start_viewer()

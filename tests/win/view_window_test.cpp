@@ -1,14 +1,17 @@
 // The view window in the test process: capture on every tick, the title, the
-// wheel, the minimised browser area, and no leak over thousands of captures.
+// wheel, the minimised browser area, no leak over thousands of captures, and
+// the gestures with the capture timer they decide.
 #include <windows.h>
 #include <psapi.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "capture/dib_alloc.h"
 #include "capture/view_window_win.h"
 #include "main_window_fixture.h"
+#include "resources/resource.h"
 
 namespace {
 HWND View() { return reinterpret_cast<HWND>(g_state.viewWindow); }
@@ -189,4 +192,115 @@ TEST_F(ViewWindowTest, ThousandsOfCapturesLeakNothing) {
     EXPECT_EQ(LiveDibBlocks(), 1);  // viewImage alone
     // 3000 leaked frames of 960 x 240 would be over 2 GB; allow the heap some slack.
     EXPECT_LT(PrivateBytes(), bytesAfterHundred + 8 * 1024 * 1024);
+}
+
+// The gestures on the real view: its own messages, the commands and the resize
+// that reach it through the main window, and another window taking the mouse.
+TEST_F(ViewWindowTest, GesturesDecideTheCaptureTimer) {
+    HWND other = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main_, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    constexpr UINT kOtherTakesTheMouse = 0;
+    struct Step {
+        UINT message;  // to the view; WM_COMMAND and WM_SIZE to the main window
+        int x = 0;     // the command id for WM_COMMAND
+        int y = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int selection;
+        int offsetX;
+        bool timer;
+        HWND capture;
+    };
+    HWND view = View();
+    const Case cases[] = {
+        {"drag under way", {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 120, 60}}, kSelectionNone, 20, false, view},
+        {"drag released",
+         {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 120, 60}, {WM_LBUTTONUP, 120, 60}},
+         kSelectionNone,
+         20,
+         true,
+         nullptr},
+        {"drag loses the mouse",
+         {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 90, 60}, {kOtherTakesTheMouse}, {WM_MOUSEMOVE, 150, 60}},
+         kSelectionNone,
+         -10,
+         true,
+         other},
+        {"T", {{WM_COMMAND, IDM_SET_AREA}}, kSelectionArmed, 0, false, nullptr},
+        {"T then Escape", {{WM_COMMAND, IDM_SET_AREA}, {WM_COMMAND, IDM_RESET}}, kSelectionNone, 0, true, nullptr},
+        {"T then a new capture frequency", {{WM_COMMAND, IDM_SET_AREA}, {WM_VIEW_RESTARTTIMER}}, kSelectionArmed, 0,
+         false, nullptr},
+        {"T then a resize", {{WM_COMMAND, IDM_SET_AREA}, {WM_SIZE}}, kSelectionNone, 0, true, nullptr},
+        {"selection under way",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}},
+         kSelectionArmed,
+         0,
+         false,
+         view},
+        {"selection released",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {WM_LBUTTONUP, 300, 200}},
+         kSelectionSet,
+         0,
+         true,
+         nullptr},
+        {"selection loses the mouse",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {kOtherTakesTheMouse}},
+         kSelectionNone,
+         0,
+         true,
+         other},
+        {"Escape while selecting",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {WM_COMMAND, IDM_RESET}},
+         kSelectionNone,
+         0,
+         true,
+         nullptr},
+        {"resize while selecting",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {WM_SIZE}},
+         kSelectionNone,
+         0,
+         true,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReleaseCapture();
+        g_state.selection = kSelectionNone;
+        g_state.offsetX = 0;
+        SendMessageA(view, WM_VIEW_STATECHANGED, 0, 0);
+        ASSERT_TRUE(CaptureTimerIsSet());
+        for (const Step& s : c.steps) {
+            if (s.message == kOtherTakesTheMouse) {
+                SetCapture(other);
+            } else if (s.message == WM_COMMAND) {
+                SendMessageA(main_, WM_COMMAND, static_cast<WPARAM>(s.x), 0);
+            } else if (s.message == WM_SIZE) {
+                SendMessageA(main_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
+            } else {
+                SendMessageA(view, s.message, s.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(s.x, s.y));
+            }
+        }
+        EXPECT_EQ(g_state.selection, c.selection);
+        EXPECT_EQ(g_state.offsetX, c.offsetX);
+        EXPECT_EQ(CaptureTimerIsSet(), c.timer);
+        EXPECT_EQ(GetCapture(), c.capture);
+    }
+    ReleaseCapture();
+    DestroyWindow(other);
+}
+
+// Escape after T shows the composed live picture at once, not the still image
+// of the whole browser area until a later tick or click.
+TEST_F(ViewWindowTest, EscapeAfterSetCaptureAreaResumesTheLivePictureAtOnce) {
+    g_state.stereoMode = 3;
+    SendMessageA(main_, WM_COMMAND, IDM_SET_AREA, 0);
+    ASSERT_NE(g_state.viewImage, nullptr);
+    EXPECT_EQ(GetDibWidth(g_state.viewImage), 640);  // the whole area, uncomposed
+    SendMessageA(main_, WM_COMMAND, IDM_RESET, 0);
+    ASSERT_NE(g_state.viewImage, nullptr);
+    EXPECT_EQ(GetDibWidth(g_state.viewImage), 320);  // composed: an anaglyph is one half wide
+    EXPECT_EQ(GetDibHeight(g_state.viewImage), 240);
 }
