@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "app/settings.h"
 #include "app/startup.h"
@@ -35,6 +36,37 @@ void SetFavoritesPath() {
     BuildFavoritesPath(exePath, g_state.favoritesPath, sizeof g_state.favoritesPath);
 }
 
+// Asks the browser control for its newest standards mode: without a value of
+// its own a program's control renders pages as IE7 did. Read by the control
+// when it is created, so this runs before the host window is made. A key that
+// cannot be opened for writing leaves everything as it is.
+void RequestModernDocumentMode() {
+    char exePath[MAX_PATH + 1] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, exePath, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    char name[MAX_PATH + 1];
+    if (BrowserEmulationValueName(exePath, name, sizeof name) == 0) return;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kBrowserEmulationKey, 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return;
+    }
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    const LONG read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    std::optional<uint32_t> existing;
+    // A value too large for a DWORD is there all the same (ERROR_MORE_DATA).
+    if (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
+        existing = (read == ERROR_SUCCESS && type == REG_DWORD) ? value : 0u;
+    }
+    if (ShouldWriteBrowserEmulation(existing)) {
+        const DWORD edge = kBrowserEmulationEdgeMode;
+        RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&edge), sizeof edge);
+    }
+    RegCloseKey(key);
+}
+
 void NavigateToFirstPage() {
     char address[sizeof g_state.requestedUrl] = "";
     char params[512] = "";
@@ -64,6 +96,8 @@ void ConnectBrowser(HWND hwnd) {
         browser = nullptr;
     }
     g_state.browser = browser;
+    // Script errors of a page must not open dialogs over the viewer.
+    if (browser != nullptr) browser->put_Silent(VARIANT_TRUE);
     if (browser == nullptr || !ConnectBrowserEvents(control)) {
         ReportInitError(hwnd);
     } else {
@@ -77,6 +111,7 @@ void OnCreate(HWND hwnd) {
     SetFavoritesPath();
     LoadSettings();
     InitControlHosting();
+    RequestModernDocumentMode();
     g_state.browserWindow = reinterpret_cast<HWND__*>(CreateBrowserHost(hwnd));
     g_state.viewWindow = reinterpret_cast<HWND__*>(
         CreateWindowExA(WS_EX_ACCEPTFILES, "TARVENVIEW", nullptr, WS_CHILD | WS_VISIBLE, 10, 10, 10,

@@ -25,6 +25,20 @@ int CaptureFpsFromSetting(const char* text) {
     return fps;
 }
 
+size_t FolderPartLength(const char* path) {
+    size_t keep = 0;
+    for (size_t i = 0; path[i] != '\0'; ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        if (c >= 0x80) {
+            if (path[i + 1] == '\0') break;
+            ++i;  // the trail byte may equal '\\' and is not a separator
+        } else if (c == '\\') {
+            keep = i + 1;
+        }
+    }
+    return keep;
+}
+
 int BuildFavoritesPath(const char* exePath, char* out, size_t size) {
     static const char kFileName[] = "fvtarven.txt";
     if (size == 0) return 0;
@@ -32,20 +46,28 @@ int BuildFavoritesPath(const char* exePath, char* out, size_t size) {
     // No program path (it did not fit the system's buffer): no favorites, rather
     // than a file in whatever the current directory is.
     if (exePath == nullptr || exePath[0] == '\0') return 0;
-    size_t keep = 0;  // bytes up to and including the last backslash
-    for (size_t i = 0; exePath[i] != '\0'; ++i) {
-        const unsigned char c = static_cast<unsigned char>(exePath[i]);
-        if (c >= 0x80) {
-            if (exePath[i + 1] == '\0') break;
-            ++i;  // the trail byte may equal '\\' and is not a separator
-        } else if (c == '\\') {
-            keep = i + 1;
-        }
-    }
+    const size_t keep = FolderPartLength(exePath);
     if (keep + sizeof(kFileName) > size) return 0;
     std::memcpy(out, exePath, keep);
     std::memcpy(out + keep, kFileName, sizeof(kFileName));
     return 1;
+}
+
+int BrowserEmulationValueName(const char* exePath, char* out, size_t size) {
+    if (size == 0) return 0;
+    out[0] = '\0';
+    if (exePath == nullptr) return 0;
+    const char* name = exePath + FolderPartLength(exePath);
+    // A cut name would name some other program's value: none rather than that.
+    if (name[0] == '\0' || CopyText(out, size, name) == 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
+bool ShouldWriteBrowserEmulation(const std::optional<uint32_t>& existing) {
+    return !existing.has_value();
 }
 
 Layout ApplyResize(ViewerState& s, int clientWidth, int clientHeight) {

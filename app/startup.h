@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "app/viewer_state.h"
 
@@ -15,6 +17,28 @@ int CaptureFpsFromSetting(const char* text);
 // trail byte is never taken for a separator. When the result does not fit `size`
 // bytes, `out` becomes the empty text (no favorites) and 0 is returned.
 int BuildFavoritesPath(const char* exePath, char* out, size_t size);
+
+// The bytes of `path` up to and including its last backslash (a trail byte of
+// a double-byte character is never taken for one).
+size_t FolderPartLength(const char* path);
+
+// The document mode of the hosted browser control is chosen per program, by a
+// value named after the running program's file under this key of the current
+// user; 11001 asks for the newest standards mode (IE11 edge mode).
+constexpr const char kBrowserEmulationKey[] =
+    "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+constexpr unsigned kBrowserEmulationEdgeMode = 11001;
+
+// The value's name: the file part of the program's path (a renamed program gets
+// its own). No name (0, `out` empty) for an empty path, a path ending in a
+// backslash, or a name that does not fit `size` bytes.
+int BrowserEmulationValueName(const char* exePath, char* out, size_t size);
+
+// Whether start-up writes the value, given what the key holds under the
+// program's name: only a missing value is written. Any value there (another
+// number, or a value of another type, which the caller passes as 0) is the
+// user's own choice, or an earlier run's 11001, and is left alone.
+bool ShouldWriteBrowserEmulation(const std::optional<uint32_t>& existing);
 
 struct Layout {
     Rect view;     // x, y, width, height of the view window (left, top, right = width, bottom = height)

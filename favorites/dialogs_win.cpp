@@ -147,7 +147,6 @@ void OnAddOk(HWND dialog) {
 // --- SEARCH ---
 
 void OnUrlInit(HWND dialog) {
-    SetFocus(dialog);
     HWND combo = GetDlgItem(dialog, IDC_URL_COMBO);
     SendMessageA(combo, CB_LIMITTEXT, 254, 0);
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
@@ -155,6 +154,9 @@ void OnUrlInit(HWND dialog) {
         if (slot[0] != '\0') SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(slot));
     }
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    // As in the Run dialog: what the user types replaces the shown address.
+    SetFocus(combo);
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
 void OnUrlGo(HWND dialog) {

@@ -192,6 +192,23 @@ class AddressDialog(ViewerTest):
         self.assertTrue(v.alive())
 
 
+    def test_typing_at_once_replaces_the_shown_address(self):
+        """As a new user would: S, type, Enter, without clicking into the field."""
+        shown = harness.web_url("/h/shown")
+        harness.reg_set("URL0", shown)
+        v = self.start_viewer()
+        v.key("s")
+        wait_dialog("URL")
+        since = len(harness.web_log())
+        typed = harness.web_url("/typed/at-once")
+        type_text(typed)
+        key("Return")
+        wait_closed("URL")
+        wait_request("/typed/at-once", since)
+        self.check_history(enter_address([shown] + [""] * 9, typed), typed)
+        self.assertNotIn("/h/shown", " ".join(harness.web_log()[since:]))
+
+
 class CaptureFrequencyAndAbout(ViewerTest):
     def test_frequency_is_shown_set_and_refused(self):
         v = self.start_viewer()

@@ -1,6 +1,7 @@
 # limit: 200
 """Start-up, settings, layout, the keyboard filter and the two-step close of
 the real tarven.exe."""
+import os
 import time
 import unittest
 
@@ -45,6 +46,70 @@ class FirstRun(ViewerTest):
                 self.assertEqual(v.wait_exit(), 0)
                 # Loading never writes the corrected values back.
                 self.assertEqual(harness.reg_get("Capfrq"), capfrq)
+
+
+EMULATION_KEY = ("HKCU\\Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                 "FEATURE_BROWSER_EMULATION")
+
+
+def emulation_value(name):
+    """(type, data) of the document-mode value named `name`, or None."""
+    out = harness.wine("reg", "query", EMULATION_KEY, "/v", name).stdout
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0] == name and parts[1].startswith("REG_"):
+            return parts[1], parts[2]
+    return None
+
+
+class ModernDocumentMode(ViewerTest):
+    NAMES = ("tarven.exe", "stereo-viewer.exe")
+
+    def setUp(self):
+        super().setUp()
+        for name in self.NAMES:
+            harness.wine("reg", "delete", EMULATION_KEY, "/v", name, "/f")
+
+    def tearDown(self):
+        super().tearDown()
+        for name in self.NAMES:
+            harness.wine("reg", "delete", EMULATION_KEY, "/v", name, "/f")
+
+    def test_value_under_the_running_file_name_and_a_users_own_left_alone(self):
+        v = self.start_viewer()
+        v.wait_title(lambda t: "(dx=" in t, message="the status line")
+        self.assertEqual(emulation_value("tarven.exe"), ("REG_DWORD", "0x2af9"))  # 11001
+        v.request_close()
+        self.assertEqual(v.wait_exit(), 0)
+        # A renamed program writes under its own name and leaves the other alone;
+        # a value the user set is kept as it is.
+        harness.wine("reg", "add", EMULATION_KEY, "/v", "tarven.exe", "/t", "REG_DWORD", "/d", "10000", "/f",
+                     check=True)
+        renamed = harness.Viewer()
+        self.viewers.append(renamed)
+        os.rename(renamed.exe, os.path.join(renamed.folder, "stereo-viewer.exe"))
+        renamed.exe = os.path.join(renamed.folder, "stereo-viewer.exe")
+        renamed.start()
+        renamed.wait_title(lambda t: "(dx=" in t, message="the renamed program's status line")
+        self.assertEqual(emulation_value("stereo-viewer.exe"), ("REG_DWORD", "0x2af9"))
+        self.assertEqual(emulation_value("tarven.exe"), ("REG_DWORD", "0x2710"))  # 10000
+        renamed.request_close()
+        self.assertEqual(renamed.wait_exit(), 0)
+        v = self.start_viewer()
+        v.wait_title(lambda t: "(dx=" in t, message="the status line")
+        self.assertEqual(emulation_value("tarven.exe"), ("REG_DWORD", "0x2710"))
+
+
+class VersionResource(unittest.TestCase):
+    def test_the_files_properties_name_the_program(self):
+        harness.env()
+        out = harness.inspect("version", harness.TARVEN_EXE)
+        fields = dict(line.rstrip("\r").split("=", 1) for line in out.splitlines() if "=" in line)
+        self.assertEqual(fields.get("ProductName"), "Duovue Tarven")
+        self.assertEqual(fields.get("FileDescription"), "Duovue Tarven stereo viewer for web pages")
+        self.assertEqual(fields.get("FileVersion"), "0.15")
+        self.assertEqual(fields.get("ProductVersion"), "0.15")
+        self.assertEqual(fields.get("fixed"), "0.15.0.0")
 
 
 class HostileStart(ViewerTest):

@@ -11,11 +11,17 @@
 //   orphan             starts "sleep" as a child that inherits this program's standard
 //                      handles, prints "orphan started", and exits at once: what Wine's
 //                      own installers do to the program that loads the browser control
+//   window FILE.bmp X Y TITLE  shows the picture as the client area of a captioned topmost window
+//                      whose client area starts at screen (X, Y)
+//   move TITLE X Y     moves that window so that its client area starts at screen (X, Y)
+//   minimize TITLE / restore TITLE / close TITLE
+//   version FILE       prints the version resource: product, description, file version, fixed version
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "capture/dib_image.h"
 #include "tools/bmp_file.h"
@@ -71,6 +77,7 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     }
     if (message == WM_TIMER) {
+        if (IsIconic(hwnd)) return 0;
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 0;
     }
@@ -78,7 +85,15 @@ LRESULT CALLBACK PictureProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-int ShowPicture(const char* path, int x, int y) {
+// The window rectangle whose client area of the picture's size starts at (x, y).
+RECT FrameFor(DWORD style, DWORD exStyle, int x, int y, int width, int height) {
+    RECT r = {x, y, x + width, y + height};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return r;
+}
+
+// A borderless popup (`title` null) or a captioned window showing the picture.
+int ShowPicture(const char* path, int x, int y, const char* title) {
     const BmpStatus status = ReadBmpFile(path, &g_picture);
     if (status != kBmpOk) {
         std::fprintf(stderr, "show: %s: %s\n", path, BmpStatusText(status));
@@ -87,11 +102,15 @@ int ShowPicture(const char* path, int x, int y) {
     WNDCLASSA cls = {};
     cls.lpfnWndProc = PictureProc;
     cls.hInstance = GetModuleHandleA(nullptr);
+    cls.hCursor = LoadCursor(nullptr, IDC_ARROW);
     cls.lpszClassName = "TarvenTestPicture";
     RegisterClassA(&cls);
-    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, cls.lpszClassName,
-                                "tarven test picture", WS_POPUP, x, y, GetDibWidth(g_picture),
-                                GetDibHeight(g_picture), nullptr, nullptr, cls.hInstance, nullptr);
+    const DWORD style = title == nullptr ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+    const DWORD exStyle = title == nullptr ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : WS_EX_TOPMOST;
+    const RECT frame = FrameFor(style, exStyle, x, y, GetDibWidth(g_picture), GetDibHeight(g_picture));
+    HWND hwnd = CreateWindowExA(exStyle, cls.lpszClassName, title != nullptr ? title : "tarven test picture",
+                                style, frame.left, frame.top, frame.right - frame.left,
+                                frame.bottom - frame.top, nullptr, nullptr, cls.hInstance, nullptr);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
     // A click in another program can raise its window over this one on the
@@ -223,6 +242,63 @@ int StartInheritingChild() {
     std::printf("orphan started\n");
     return 0;
 }
+
+// The other program's captioned picture window, moved, minimised, restored or closed.
+int ControlWindow(const char* verb, const char* title, int x, int y) {
+    HWND hwnd = FindWindowA("TarvenTestPicture", title);
+    if (hwnd == nullptr) {
+        std::printf("window none\n");
+        return 1;
+    }
+    if (std::strcmp(verb, "move") == 0) {
+        const RECT frame = FrameFor(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)),
+                                    static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)), x, y, 0, 0);
+        SetWindowPos(hwnd, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (std::strcmp(verb, "minimize") == 0) {
+        ShowWindow(hwnd, SW_MINIMIZE);
+    } else if (std::strcmp(verb, "restore") == 0) {
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        ShowWindow(hwnd, SW_RESTORE);
+    } else if (std::strcmp(verb, "close") == 0) {
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    }
+    return 0;
+}
+
+void PrintVersionString(const void* block, const char* name) {
+    char query[128];
+    std::snprintf(query, sizeof query, "\\StringFileInfo\\040904b0\\%s", name);
+    char* text = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block, query, reinterpret_cast<void**>(&text), &length) || text == nullptr) text = nullptr;
+    std::printf("%s=%s\n", name, text != nullptr ? text : "<none>");
+}
+
+int PrintVersion(const char* path) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    if (size == 0) {
+        std::printf("version none\n");
+        return 1;
+    }
+    char* block = static_cast<char*>(std::malloc(size));
+    if (block == nullptr || !GetFileVersionInfoA(path, 0, size, block)) {
+        std::free(block);
+        std::printf("version none\n");
+        return 1;
+    }
+    for (const char* name : {"ProductName", "FileDescription", "FileVersion", "ProductVersion"}) {
+        PrintVersionString(block, name);
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr) {
+        std::printf("fixed=%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF,
+                    fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+    }
+    std::free(block);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,8 +307,19 @@ int main(int argc, char** argv) {
         for (;;) Sleep(60000);
     }
     if (argc >= 5 && std::strcmp(argv[1], "show") == 0) {
-        return ShowPicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        return ShowPicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), nullptr);
     }
+    if (argc >= 6 && std::strcmp(argv[1], "window") == 0) {
+        return ShowPicture(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "move") == 0) {
+        return ControlWindow("move", argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    }
+    if (argc >= 3 && (std::strcmp(argv[1], "minimize") == 0 || std::strcmp(argv[1], "restore") == 0 ||
+                      std::strcmp(argv[1], "close") == 0)) {
+        return ControlWindow(argv[1], argv[2], 0, 0);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "version") == 0) return PrintVersion(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "dialog") == 0) return ListDialog(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "menu") == 0) return ListMenu();
     if (argc >= 4 && std::strcmp(argv[1], "resize") == 0) return ResizeClient(std::atoi(argv[2]), std::atoi(argv[3]));
@@ -243,6 +330,8 @@ int main(int argc, char** argv) {
         return main != nullptr ? 0 : 1;
     }
     if (argc >= 2 && std::strcmp(argv[1], "orphan") == 0) return StartInheritingChild();
-    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | move X Y | children | orphan\n");
+    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | "
+                 "move X Y | children | orphan | window FILE.bmp X Y TITLE | move TITLE X Y | minimize TITLE | "
+                 "restore TITLE | close TITLE | version FILE\n");
     return 2;
 }

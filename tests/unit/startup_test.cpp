@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/startup.h"
@@ -60,6 +62,50 @@ TEST(StartupSettings, FavoritesPathTooDeepGivesNoFavorites) {
     std::memset(out, 'x', sizeof out);
     EXPECT_EQ(BuildFavoritesPath("", out, sizeof out), 0);  // the path did not fit the system's buffer
     EXPECT_STREQ(out, "");
+}
+
+TEST(BrowserEmulation, ValueNamedAfterTheProgramFile) {
+    struct Case {
+        std::string exe;
+        int named;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Tarven\\tarven.exe", 1, "tarven.exe"},
+        {"Z:\\home\\u\\viewer-renamed.EXE", 1, "viewer-renamed.EXE"},
+        {"tarven.exe", 1, "tarven.exe"},
+        // The trail byte 0x5C of a double-byte character is no separator.
+        {"C:\\a\\\x95\\b.exe", 1, "\x95\\b.exe"},
+        {"C:\\dir\\", 0, ""},
+        {"", 0, ""},
+        // 31 bytes fit the 32-byte buffer below, 32 do not: no cut name.
+        {"C:\\" + std::string(31, 'n'), 1, std::string(31, 'n')},
+        {"C:\\" + std::string(32, 'n'), 0, ""},
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        std::memset(out, 'x', sizeof out);
+        EXPECT_EQ(BrowserEmulationValueName(c.exe.c_str(), out, sizeof out), c.named) << c.exe;
+        EXPECT_EQ(std::string(out), c.name) << c.exe;
+    }
+    char none[1] = {'x'};
+    EXPECT_EQ(BrowserEmulationValueName(nullptr, none, sizeof none), 0);
+    EXPECT_EQ(none[0], '\0');
+}
+
+TEST(BrowserEmulation, WritesOnlyAMissingValue) {
+    struct Case {
+        std::optional<uint32_t> existing;
+        bool write;
+    };
+    const Case cases[] = {
+        {std::nullopt, true}, {11001u, false}, {11000u, false}, {10000u, false},
+        {7000u, false},       {0u, false},     {0xFFFFFFFFu, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShouldWriteBrowserEmulation(c.existing), c.write)
+            << (c.existing ? std::to_string(*c.existing) : "none");
+    }
 }
 
 TEST(Layout, HalvesTheClientArea) {

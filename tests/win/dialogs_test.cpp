@@ -471,6 +471,31 @@ TEST_F(DialogAloneTest, UrlDialogGoesAtOnceWhenAnItemIsPicked) {
     EXPECT_STREQ(g_state.urlHistory[3], "");
 }
 
+TEST_F(DialogAloneTest, UrlDialogOpensReadyForTypingOverTheShownAddress) {
+    // Typed characters and Enter go where the keyboard focus is, as a user's would.
+    for (const char* shown : {"http://shown.example/page", ""}) {
+        g_state = ViewerState{};
+        CopyText(g_state.urlHistory[0], shown);
+        const std::string typed = "http://typed/";
+        Script script({{"URL", [&](HWND d) {
+            HWND combo = GetDlgItem(d, IDC_URL_COMBO);
+            HWND focus = GetFocus();
+            ASSERT_NE(focus, nullptr) << shown;
+            EXPECT_EQ(GetParent(focus), combo) << shown;  // the combo box's edit field
+            DWORD start = 1, end = 0;
+            SendMessageA(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(start, 0u) << shown;
+            EXPECT_EQ(end, std::strlen(shown)) << shown;
+            for (char c : typed) PostMessageA(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
+            PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1);
+        }}});
+        EXPECT_EQ(Open("SEARCH", UrlDlgProc), 1) << shown;
+        EXPECT_TRUE(script.finished()) << shown;
+        EXPECT_EQ(std::string(g_state.requestedUrl), typed) << shown;
+        EXPECT_EQ(std::string(g_state.urlHistory[0]), typed) << shown;
+    }
+}
+
 // --- STBASE ------------------------------------------------------------------
 
 TEST_F(DialogAloneTest, CaptureFrequencyTakesOneToAThousand) {

@@ -13,7 +13,7 @@ set(WINE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wine)
 
 # The inspector: finds the program's windows, keeps Wine alive, shows pictures.
 add_executable(tarven-inspect probe/probe_win.cpp)
-target_link_libraries(tarven-inspect PRIVATE tarven_tools user32 gdi32)
+target_link_libraries(tarven-inspect PRIVATE tarven_tools user32 gdi32 version)
 tarven_warnings(tarven-inspect)
 
 add_test(NAME wine_setup COMMAND ${WINE_DIR}/setup.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
