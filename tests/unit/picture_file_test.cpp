@@ -183,9 +183,9 @@ TEST_F(PictureFileTest, MpoPairIsLeftThenRightSideBySide) {
     const Rgb pair = fixtures::SideBySide(fixtures::Decode(left), fixtures::Decode(right));
     for (const bool little : {true, false}) {
         SCOPED_TRACE(little ? "little endian" : "big endian");
-        fixtures::MpoSpec spec;
-        spec.littleEndian = little;
-        const ReadResult r = Read(Save("pair.mpo", fixtures::MakeMpo(left, right, spec).bytes));
+        fixtures::MpoLayout layout;
+        layout.littleEndian = little;
+        const ReadResult r = Read(Save("pair.mpo", fixtures::MakeMpo(left, right, layout).bytes));
         ASSERT_TRUE(r.ok) << r.problem;
         EXPECT_EQ(r.format, PictureFormat::kMpo);
         EXPECT_EQ(r.width, 40);
@@ -206,10 +206,10 @@ TEST_F(PictureFileTest, MultiPictureJpegWithoutAPairIsItsFirstPicture) {
                  {"one picture listed", 0x00020002, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fixtures::MpoSpec spec;
-        spec.secondAttribute = c.secondAttribute;
-        spec.pictures = c.pictures;
-        const ReadResult r = Read(Save("photo.jpg", fixtures::MakeMpo(photo, extra, spec).bytes));
+        fixtures::MpoLayout layout;
+        layout.secondAttribute = c.secondAttribute;
+        layout.pictures = c.pictures;
+        const ReadResult r = Read(Save("photo.jpg", fixtures::MakeMpo(photo, extra, layout).bytes));
         ASSERT_TRUE(r.ok) << r.problem;
         EXPECT_EQ(r.format, PictureFormat::kJpeg);
         EXPECT_EQ(r.rgb, fixtures::Decode(photo).pixels);

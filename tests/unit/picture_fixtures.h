@@ -141,21 +141,21 @@ struct Mpo {
     size_t firstEnd = 0;   // where the second picture begins
 };
 
-struct MpoSpec {
+struct MpoLayout {
     bool littleEndian = true;
     uint32_t firstAttribute = 0x20020002;   // representative, disparity
     uint32_t secondAttribute = 0x00020002;  // disparity
     uint32_t pictures = 2;
 };
 
-inline Mpo MakeMpo(const Bytes& first, const Bytes& second, const MpoSpec& spec = {}) {
+inline Mpo MakeMpo(const Bytes& first, const Bytes& second, const MpoLayout& layout = {}) {
     // "MPF\0", TIFF header, an index of three entries, next-index offset, two MP entries.
     constexpr size_t kHeader = 8, kIfd = 2 + 3 * 12 + 4, kEntries = 32;
     Bytes payload(4 + kHeader + kIfd + kEntries, 0);
     std::memcpy(payload.data(), "MPF", 4);
     const size_t mp = 4;
     auto u16 = [&](size_t at, uint32_t v) {
-        if (spec.littleEndian) {
+        if (layout.littleEndian) {
             payload[mp + at] = static_cast<uint8_t>(v);
             payload[mp + at + 1] = static_cast<uint8_t>(v >> 8);
         } else {
@@ -165,19 +165,19 @@ inline Mpo MakeMpo(const Bytes& first, const Bytes& second, const MpoSpec& spec 
     };
     auto u32 = [&](size_t at, uint32_t v) {
         for (size_t i = 0; i < 4; ++i) {
-            const size_t shift = spec.littleEndian ? 8 * i : 24 - 8 * i;
+            const size_t shift = layout.littleEndian ? 8 * i : 24 - 8 * i;
             payload[mp + at + i] = static_cast<uint8_t>(v >> shift);
         }
     };
-    payload[mp] = payload[mp + 1] = spec.littleEndian ? 'I' : 'M';
+    payload[mp] = payload[mp + 1] = layout.littleEndian ? 'I' : 'M';
     u16(2, 0x2A);
     u32(4, kHeader);
     u16(kHeader, 3);
     const struct {
         uint32_t tag, type, count, value;
     } entries[] = {{0xB000, 7, 4, 0x30313030},
-                   {0xB001, 4, 1, spec.pictures},
-                   {0xB002, 7, 16 * spec.pictures, kHeader + kIfd}};
+                   {0xB001, 4, 1, layout.pictures},
+                   {0xB002, 7, 16 * layout.pictures, kHeader + kIfd}};
     for (size_t i = 0; i < 3; ++i) {
         const size_t at = kHeader + 2 + 12 * i;
         u16(at, entries[i].tag);
@@ -193,10 +193,10 @@ inline Mpo MakeMpo(const Bytes& first, const Bytes& second, const MpoSpec& spec 
     mpo.firstEnd = mpo.bytes.size();
     // The entries are written into the file now that the first picture's size is known.
     const size_t e = kHeader + kIfd;
-    u32(e, spec.firstAttribute);
+    u32(e, layout.firstAttribute);
     u32(e + 4, static_cast<uint32_t>(mpo.firstEnd));
     u32(e + 8, 0);
-    u32(e + 16, spec.secondAttribute);
+    u32(e + 16, layout.secondAttribute);
     u32(e + 20, static_cast<uint32_t>(second.size()));
     u32(e + 24, static_cast<uint32_t>(mpo.firstEnd - mpo.mpfStart));
     std::memcpy(&mpo.bytes[mpo.mpfStart], &payload[mp], payload.size() - mp);
