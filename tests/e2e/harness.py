@@ -238,7 +238,8 @@ class Viewer:
         def ready():
             w = windows()
             return w if "main" in w and "view" in w and w["main"].visible else None
-        wait_for(ready, timeout=20, message="the main window")
+        # A start on a busy machine can take a while; a hang still fails here.
+        wait_for(ready, timeout=45, message="the main window")
         self.xid = wait_for(self._find_xid, timeout=10, message="the X window of the main window")
         # Give the view its first timer ticks.
         time.sleep(0.3)
