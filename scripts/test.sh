@@ -2,7 +2,7 @@
 # Builds everything and runs every test, in levels:
 #   native:  the portable code's unit tests under AddressSanitizer and UBSan,
 #            and the image tools;
-#   fuzz:    every fuzz target for 10 s (scripts/fuzz.sh);
+#   fuzz:    every fuzz target for 10 s from a fixed seed (scripts/fuzz.sh);
 #   windows: the same unit tests cross-built with MinGW-w64, the Windows unit
 #            tests and the end-to-end tests of tarven.exe, all under Wine on a
 #            private Xvfb display.
@@ -59,7 +59,8 @@ level() {
 fuzz_level() {
     start=$(date +%s)
     echo "== fuzz"
-    sh scripts/fuzz.sh 10 2>&1 | tee "$logs/fuzz"
+    # A fixed seed: a finding of the test command shows again on the next run.
+    FUZZ_SEED=1 sh scripts/fuzz.sh 10 2>&1 | tee "$logs/fuzz"
     good=$(grep -c '^fuzz: .* ok,' "$logs/fuzz")
     bad=$(grep -c '^fuzz: .* FAILED,' "$logs/fuzz")
     [ "$good" -gt 0 ] || bad=$((bad + 1))  # nothing ran: the build failed

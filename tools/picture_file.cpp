@@ -76,11 +76,22 @@ void PutRgbPixels(const uint8_t* rgb, int width, int height, DibImage image, int
 }
 
 // The sides a JPEG or PNG header declares, without decoding anything.
+// A JPEG-coded picture's sides are checked against its bytes here too; a PNG's
+// in ReadPng, which knows its bits per pixel.
 bool HeaderSides(Bytes b, PictureFormat format, int* width, int* height, std::string* problem) {
     int comp = 0;
     if (!stbi_info_from_memory(b.data, static_cast<int>(b.size), width, height, &comp)) {
         *problem = Corrupt(format, DecoderReason());
         return false;
+    }
+    // Sides beyond the size limits are refused as too large when the frame is made.
+    if (format != PictureFormat::kPng && PictureSizeProblem(*width, *height).empty()) {
+        const std::string coded = JpegCodedSizeProblem(static_cast<uint64_t>(*width),
+                                                       static_cast<uint64_t>(*height), b.size);
+        if (!coded.empty()) {
+            *problem = Corrupt(format, coded);
+            return false;
+        }
     }
     return true;
 }
@@ -127,6 +138,21 @@ DibImage ReadSingle(Bytes b, PictureFormat format, std::string* problem) {
     return frame;
 }
 
+// Samples per pixel of a PNG colour type: grey, RGB, palette index, grey and
+// alpha, RGBA; 1 for a type that no PNG has.
+uint64_t PngChannels(uint8_t colourType) {
+    switch (colourType) {
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
 DibImage ReadPng(Bytes b, std::string* problem) {
     std::string why;
     switch (WalkPng(b.data, b.size, &why)) {
@@ -148,6 +174,15 @@ DibImage ReadPng(Bytes b, std::string* problem) {
     const std::string sizeProblem = PictureSizeProblem(be32(16), be32(20));
     if (!sizeProblem.empty()) {
         *problem = "PNG " + sizeProblem;
+        return nullptr;
+    }
+    // Bit depth and colour type follow the sides; an unknown colour type is the
+    // decoder's to refuse.
+    const uint64_t depth = b.data[24];
+    const uint64_t channels = PngChannels(b.data[25]);
+    const std::string coded = PngCodedSizeProblem(be32(16), be32(20), depth * channels, b.size);
+    if (!coded.empty()) {
+        *problem = Corrupt(PictureFormat::kPng, coded);
         return nullptr;
     }
     return ReadSingle(b, PictureFormat::kPng, problem);
@@ -323,6 +358,37 @@ std::string PictureSizeProblem(uint64_t width, uint64_t height) {
     // Both sides are below 2^16 here, so the product cannot overflow.
     if (width * height > kMaxPicturePixels)
         return "too large: " + sides + ", more than 256 Mpixels";
+    return "";
+}
+
+namespace {
+
+std::string CannotBeCoded(uint64_t width, uint64_t height, uint64_t bytes) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels cannot be coded in " +
+           std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string JpegCodedSizeProblem(uint64_t width, uint64_t height, uint64_t bytes) {
+    constexpr uint64_t kBlocksPerByte = 16;
+    // Sides within the size limits keep these products far from overflow.
+    if (!PictureSizeProblem(width, height).empty()) return PictureSizeProblem(width, height);
+    const uint64_t blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    if (blocks > kBlocksPerByte * bytes) return CannotBeCoded(width, height, bytes);
+    return "";
+}
+
+std::string PngCodedSizeProblem(uint64_t width, uint64_t height, uint64_t bitsPerPixel,
+                                uint64_t bytes) {
+    constexpr uint64_t kDeflateMostExpansion = 1032;
+    if (!PictureSizeProblem(width, height).empty()) return PictureSizeProblem(width, height);
+    if (bitsPerPixel == 0 || bitsPerPixel > 64) {
+        return "no PNG has " + std::to_string(bitsPerPixel) + " bits a pixel";
+    }
+    const uint64_t rowBytes = 1 + (width * bitsPerPixel + 7) / 8;
+    if (rowBytes * height > kDeflateMostExpansion * bytes)
+        return CannotBeCoded(width, height, bytes);
     return "";
 }
 

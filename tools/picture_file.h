@@ -23,6 +23,19 @@ constexpr uint64_t kMaxPicturePixels = uint64_t{256} << 20;
 // Why a picture of these sides may not be decoded, or "" when it may.
 std::string PictureSizeProblem(uint64_t width, uint64_t height);
 
+// Why a whole file of `bytes` bytes cannot hold a picture of these sides, or ""
+// when it can. Checked before decoding, so that a few hostile bytes declaring a
+// huge picture cost neither gigabytes nor minutes: the decoders read missing
+// data as zeros and would fill the whole declared picture.
+// - JPEG: a Huffman-coded scan spends at least one bit on every 8 x 8 block of
+//   the full-resolution component (two in a baseline scan), so a file holds at
+//   most 8 blocks a byte; twice that is allowed.
+// - PNG: deflate expands its data at most 1032-fold, and the filtered rows of
+//   `bitsPerPixel` bits need a filter byte each.
+std::string JpegCodedSizeProblem(uint64_t width, uint64_t height, uint64_t bytes);
+std::string PngCodedSizeProblem(uint64_t width, uint64_t height, uint64_t bitsPerPixel,
+                                uint64_t bytes);
+
 // A JPS holds the right eye's picture in its left half.
 inline bool HasRightEyeFirst(PictureFormat format) {
     return format == PictureFormat::kJps;

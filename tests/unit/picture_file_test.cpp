@@ -247,6 +247,36 @@ TEST_F(PictureFileTest, SizeLimits) {
     }
 }
 
+// The bounds follow the codings' densest forms: one bit per 8 x 8 block at
+// most twice over for JPEG, deflate's 1032-fold expansion for PNG rows.
+TEST_F(PictureFileTest, CodedSizeBounds) {
+    const struct {
+        uint64_t width, height, bits, bytes;
+        bool jpegFits, pngFits;
+    } cases[] = {
+        {16, 8, 24, 100, true, true},
+        {1, 1, 1, 0, false, false},        // no bytes hold no picture
+        {1024, 1024, 24, 1024, true, false},  // 16384 blocks: 16 a byte
+        {1032, 1024, 24, 1024, false, false},
+        {4096, 4096, 1, 500, false, false},
+        {4096, 4096, 1, 2100, false, true},  // 4096 rows of 513 bytes
+        {16000, 16000, 24, 644, false, false},
+        {16384, 16384, 8, 262144, true, true},
+        {65535, 1, 64, 600, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " in " +
+                     std::to_string(c.bytes));
+        EXPECT_EQ(JpegCodedSizeProblem(c.width, c.height, c.bytes).empty(), c.jpegFits);
+        EXPECT_EQ(PngCodedSizeProblem(c.width, c.height, c.bits, c.bytes).empty(), c.pngFits);
+    }
+    EXPECT_EQ(JpegCodedSizeProblem(16000, 16000, 644),
+              "16000 x 16000 pixels cannot be coded in 644 bytes");
+    EXPECT_EQ(PngCodedSizeProblem(16, 8, 0, 100), "no PNG has 0 bits a pixel");
+    EXPECT_EQ(PngCodedSizeProblem(70000, 8, 8, 100),
+              "too large: 70000 x 8 pixels, more than 65535 on a side");
+}
+
 TEST_F(PictureFileTest, OutputTypeByExtension) {
     const struct {
         const char* name;

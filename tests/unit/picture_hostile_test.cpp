@@ -162,6 +162,9 @@ TEST_F(PictureHostileTest, EveryFormatRefusesDamagedFiles) {
         {"PNG 20000 x 20000", PngWithSides(png, 20000, 20000),
          "PNG too large: 20000 x 20000 pixels, more than 256 Mpixels"},
         {"PNG 0 wide", PngWithSides(png, 0, 8), "corrupt PNG: "},
+        // A few bytes that declare a huge picture are refused before decoding.
+        {"PNG 16000 x 16000 in a few bytes", PngWithSides(png, 16000, 16000),
+         "corrupt PNG: 16000 x 16000 pixels cannot be coded in "},
         // JPEG
         {"JPEG start marker only", Cut(jpeg, 2), "truncated JPEG"},
         {"JPEG cut in a header segment", Cut(jpeg, 30), "truncated JPEG"},
@@ -203,6 +206,8 @@ TEST_F(PictureHostileTest, EveryFormatRefusesDamagedFiles) {
         {"JPEG 65535 x 65535", JpegWithSides(jpeg, 65535, 65535),
          "JPEG too large: 65535 x 65535 pixels, more than 256 Mpixels"},
         {"JPEG 0 high", JpegWithSides(jpeg, 16, 0), "corrupt JPEG: "},
+        {"JPEG 16000 x 16000 in a few bytes", JpegWithSides(jpeg, 16000, 16000),
+         "corrupt JPEG: 16000 x 16000 pixels cannot be coded in "},
         // JPS: a JPEG underneath
         {"JPS cut in the scan", Cut(jps, jps.size() - 100), "truncated JPEG"},
         {"JPS 65535 x 65535", JpegWithSides(jps, 65535, 65535),
@@ -259,6 +264,9 @@ TEST_F(PictureHostileTest, EveryFormatRefusesDamagedFiles) {
         {"MPO pair 65536 wide",
          fixtures::MakeMpo(JpegWithSides(jpeg, 32768, 8), JpegWithSides(other, 32768, 8)).bytes,
          "MPO too large: 65536 x 8 pixels, more than 65535 on a side"},
+        {"MPO pair of 8000 x 8000 in a few bytes",
+         fixtures::MakeMpo(JpegWithSides(jpeg, 8000, 8000), JpegWithSides(other, 8000, 8000)).bytes,
+         "corrupt MPO: 8000 x 8000 pixels cannot be coded in "},
         {"MPO right picture damaged",
          fixtures::MakeMpo(
              jpeg, Changed(other, [&](Bytes& b) { b[fixtures::FindMarker(b, 0xC4) + 1] = 0xEE; }))
