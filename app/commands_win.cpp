@@ -8,6 +8,7 @@
 #include "app/command_table.h"
 #include "app/commands.h"
 #include "app/main_window_win.h"
+#include "app/save_picture_win.h"
 #include "app/settings.h"
 #include "app/text.h"
 #include "app/viewer_state.h"
@@ -166,6 +167,9 @@ void OnBrowserKeys(HWND, int) {
 void OnReset(HWND, int) {
     ResetView(g_state);
 }
+void OnSave(HWND hwnd, int) {
+    OnSavePicture(hwnd);
+}
 
 constexpr MenuPlace kStereo = MenuPlace::kStereo;
 constexpr MenuPlace kContext = MenuPlace::kContext;
@@ -211,6 +215,7 @@ constexpr CommandDef kCommands[] = {
     {IDM_FIT,                {Key('F')},                      kContext, IDS_MENU_FIT,           kNever,   OnZoom},
     {IDM_DOUBLE_WIDTH,       {Key('W')},                      kContext, IDS_MENU_DOUBLE_WIDTH,  kWide,    OnDoubleWidth},
     {IDM_DOUBLE_HEIGHT,      {Key('Y')},                      kContext, IDS_MENU_DOUBLE_HEIGHT, kTall,    OnDoubleHeight},
+    {IDM_SAVE_PICTURE,       {Key('S', kAccelCtrl)},          kContext, IDS_MENU_SAVE_PICTURE,  kNever,   OnSave},
     {IDM_HELP,               {kNoKey},                        kContext, IDS_MENU_HELP,          kNever,   OnHelp},
     {IDM_ABOUT,              {kNoKey},                        kContext, IDS_MENU_ABOUT,         kNever,   OnAbout},
     {IDM_CLOSE,              {kNoKey},                        kContext, IDS_MENU_CLOSE,         kNever,   OnClose},

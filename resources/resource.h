@@ -35,6 +35,11 @@
 #define IDS_MENU_COPY 4043
 #define IDS_MENU_AUTO_DETECT 4044
 #define IDS_MENU_IE_URL 4045
+#define IDS_MENU_SAVE_PICTURE 4046
+#define IDS_SAVE_TITLE 4047
+#define IDS_NO_PICTURE 4048
+#define IDS_SAVE_FAILED 4049
+#define IDS_SAVE_FILTER 4050
 
 // Command ids (WM_COMMAND from keys, the context menu, the view and the browser events).
 #define IDM_MODE_0 1000
@@ -77,6 +82,7 @@
 #define IDM_COPY 3023
 #define IDM_RESET 3024
 #define IDM_IE_URL 3025
+#define IDM_SAVE_PICTURE 3026
 
 // Dialog controls.
 #define IDC_FAVORITE_LIST 1200

@@ -106,7 +106,7 @@ TEST(CommandTable, EveryIdOnceEveryKeyOnceEveryRowHandled) {
 
 TEST(ContextMenu, ItemsAndCheckMarks) {
     const int order[] = {3001, 3016, 3023, 3022, 3025, 3014, 3013, 3004, 3003,
-                         3005, 3012, 3011, 3015, 3020, 3007, 3006, 3008};
+                         3005, 3012, 3011, 3015, 3020, 3026, 3007, 3006, 3008};
     const std::vector<const CommandDef*> items = MenuRows(kCommandTable, MenuPlace::kContext);
     ASSERT_EQ(items.size(), sizeof order / sizeof order[0]);
     for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i) {
@@ -126,11 +126,11 @@ TEST(ContextMenu, ItemsAndCheckMarks) {
     EXPECT_FALSE(IsMenuItemChecked(s, Row(IDM_CLOSE)));
 }
 
-TEST(Accelerators, FortyFourDistinctKeys) {
+TEST(Accelerators, FortyFiveDistinctKeys) {
     std::set<std::pair<int, int>> keys;
     for (const AcceleratorDef& a : TableAccelerators(kCommandTable))
         keys.insert({a.virtualKey, a.modifiers});
-    EXPECT_EQ(keys.size(), 44u);
+    EXPECT_EQ(keys.size(), 45u);
 }
 
 // Every item of the built menu is a row of the table, in the table's order,
