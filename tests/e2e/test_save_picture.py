@@ -31,6 +31,9 @@ def png_pixels(path):
 
 class SavePicture(PictureTest):
     def open_dialog(self, v):
+        # With the focus elsewhere (the test picture's window) Wine may see the S
+        # without its Ctrl: give the main window the focus first (it is not raised).
+        v.focus()
         v.key("ctrl+s")
         return harness.wait_for(
             lambda: harness.xdotool("search", "--onlyvisible", "--name", "^%s$" % CAPTION).stdout.split(),
