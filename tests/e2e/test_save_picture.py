@@ -49,9 +49,31 @@ class SavePicture(PictureTest):
     def dialog_texts(self):
         return harness.inspect("dialog", CAPTION)
 
-    def test_saved_png_equals_the_composed_pair(self):
+    def wait_box(self, text):
+        """The listing of the program's dialogs once one of them shows `text`."""
+        return harness.wait_for(lambda: (lambda t: t if text in t else None)(self.dialog_texts()),
+                                message="a box saying %r" % text)
+
+    def close_box(self):
+        harness.xdotool("key", "--window", harness.xdotool("search", "--onlyvisible", "--name",
+                                                           "^%s$" % CAPTION).stdout.split()[0], "Return")
+        harness.wait_for(lambda: not harness.xdotool("search", "--onlyvisible", "--name",
+                                                     "^%s$" % CAPTION).stdout.split(),
+                         message="the box to close")
+
+    # One program start for the three cases, in turn: they share the pair on show.
+    def test_saved_png_then_an_unwritable_folder_then_no_picture(self):
         v = self.start_viewer()
         frame, w = self.show_pair()
+        with self.subTest("the saved PNG equals tarven-compose's result"):
+            self.save_png(v, frame, w)
+        with self.subTest("a folder that cannot be written"):
+            self.save_into_locked_folder(v)
+        with self.subTest("no picture on show"):
+            self.no_picture(v, w)
+        self.assertTrue(v.alive())
+
+    def save_png(self, v, frame, w):
         v.key("5")
         v.wait_title(lambda t: ",Dubois Anaglyph," in t, message="mode 5")
         time.sleep(0.4)
@@ -71,39 +93,24 @@ class SavePicture(PictureTest):
         self.assertEqual((width, height), expected[:2])
         mismatches = sum(1 for y in range(height) for x in range(width) if rows[y][x] != expected[2][y][x])
         self.assertEqual(mismatches, 0, "%d pixels differ from tarven-compose's" % mismatches)
-        self.assertTrue(v.alive())
 
-    def test_unwritable_folder_gives_the_message_and_no_file(self):
+    def save_into_locked_folder(self, v):
         locked = os.path.join(self.folder, "locked")
         os.makedirs(locked)
         if subprocess.run(["chattr", "+i", locked], capture_output=True).returncode != 0:
             self.skipTest("chattr +i is not available here to make a folder that cannot be written")
         try:
-            self.save_into_locked_folder(locked)
+            dialog = self.open_dialog(v)
+            target = os.path.join(locked, "saved.png")
+            self.type_name(dialog, target)
+            listing = self.wait_box("Cannot save the picture to %s:" % wine_path(target))
+            self.assertRegex(listing, r"to .*:\n?.+", "the box gives a reason")
+            self.close_box()
+            self.assertEqual(os.listdir(locked), [])
         finally:
             subprocess.run(["chattr", "-i", locked], capture_output=True)
 
-    def save_into_locked_folder(self, locked):
-        v = self.start_viewer()
-        self.show_pair()
-        dialog = self.open_dialog(v)
-        target = os.path.join(locked, "saved.png")
-        self.type_name(dialog, target)
-        message = "Cannot save the picture to %s:" % wine_path(target)
-        listing = harness.wait_for(lambda: (lambda t: t if message in t else None)(self.dialog_texts()),
-                                   message="the message box")
-        self.assertRegex(listing, r"to .*:\n?.+", "the box gives a reason")
-        harness.xdotool("key", "--window", harness.xdotool("search", "--onlyvisible", "--name",
-                                                           "^%s$" % CAPTION).stdout.split()[0], "Return")
-        harness.wait_for(lambda: not harness.xdotool("search", "--onlyvisible", "--name",
-                                                     "^%s$" % CAPTION).stdout.split(),
-                         message="the message box to close")
-        self.assertEqual(os.listdir(locked), [])
-        self.assertTrue(v.alive())
-
-    def test_no_picture_says_so_without_a_dialog(self):
-        v = self.start_viewer()
-        _, w = self.show_pair()
+    def no_picture(self, v, w):
         # An offset wider than half the frame leaves no column of either image.
         view = w["view"]
         cy = view.client_y + view.client_height // 2
@@ -111,9 +118,8 @@ class SavePicture(PictureTest):
         v.wait_title(lambda t: "(dx=%d," % (view.client_width - 10) in t, message="the dragged offset")
         time.sleep(0.3)
         self.open_dialog(v)
-        listing = harness.wait_for(
-            lambda: (lambda t: t if "There is no picture on show to save." in t else None)(self.dialog_texts()),
-            message="the message")
+        listing = self.wait_box("There is no picture on show to save.")
+        # Neither the Save As dialog's file name box (1152) nor its type list (1148).
         self.assertNotIn("control 1152", listing)
         self.assertNotIn("control 1148", listing)
 
