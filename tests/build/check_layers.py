@@ -2,11 +2,15 @@
 """Fails when a source file includes from a layer above its own, or when the
 folders' includes form a circle. The layers, from the bottom:
 
-  base       what every subsystem uses: pixels, rectangles, bounded text
+  base       what every subsystem uses: the image block, rectangles, flags,
+             bounded text
   imaging    pure pixel work on images                    (uses base)
-  capture    screen capture and the auto detection        (uses imaging, base)
-  state      the viewer's record and its settings         (uses capture and below)
-  favorites, browser                                      (use state and below)
+  detect     the auto detection of the picture area       (uses imaging, base)
+  state      the viewer's record, its settings names and status text
+                                                          (uses detect and below)
+  capture, favorites, browser
+             the view and the screen capture, the favorites and history, the
+             hosted browser                               (use state and below)
   app        the program: windows, commands, start-up     (uses everything)
 
 tools/, bench/ and tests/ sit on top and may use every layer; resources/
@@ -17,8 +21,8 @@ import os
 import re
 import sys
 
-RANK = {"base": 0, "resources": 0, "imaging": 1, "capture": 2, "state": 3, "favorites": 4,
-        "browser": 4, "app": 5}
+RANK = {"base": 0, "resources": 0, "imaging": 1, "detect": 2, "state": 3, "capture": 4,
+        "favorites": 4, "browser": 4, "app": 5}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)
 
 
