@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "capture/dib_image.h"
+#include "imaging/stereo_mode.h"
 
 // Window and interface handles are kept as opaque pointers so that this header
 // stays free of windows.h; the Win32 side casts them to HWND and friends.
@@ -28,21 +29,6 @@ inline bool operator==(const Rect& a, const Rect& b) {
 struct Point {
     int32_t x = 0;
     int32_t y = 0;
-};
-
-// 0..9 are the menu modes (command 1000 + mode); 80 is the column interlace.
-enum : int32_t {
-    kModeSideBySide = 0,
-    kModeMirror = 1,
-    kModeAnaglyph = 2,
-    kModeColorAnaglyph = 3,
-    kModeHalfColorAnaglyph = 4,
-    kModeDuboisAnaglyph = 5,
-    kModeYellowBlueAnaglyph = 6,
-    kModeInterlaced = 7,
-    kModeSharpLcd = 8,
-    kModeDlpCheckerboard = 9,
-    kModeColumnInterlace = 80,
 };
 
 // SelectionState values.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
 #include "capture/dib_image.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
@@ -39,12 +38,6 @@ size_t RowBytes(DibImage image) {
     return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image));
 }
 
-void SetZoom(int32_t zoom, int32_t doubleWidth, int32_t doubleHeight) {
-    g_state.zoomPercent = zoom;
-    g_state.doubleWidth = doubleWidth;
-    g_state.doubleHeight = doubleHeight;
-}
-
 void MemcpyOf(benchmark::State& state, size_t bytes) {
     std::vector<uint8_t> source(bytes, 7);
     std::vector<uint8_t> target(bytes, 0);
@@ -57,18 +50,16 @@ void MemcpyOf(benchmark::State& state, size_t bytes) {
 }
 
 size_t ComposedBytes(int32_t mode) {
-    g_state.swapEyes = 0;
-    DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode);
+    DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
     const size_t bytes = RowBytes(result);
     FreeDibImage(result);
     return bytes;
 }
 
 void Compose(benchmark::State& state, int32_t mode) {
-    g_state.swapEyes = 0;
     size_t bytes = 0;
     for (auto _ : state) {
-        DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode);
+        DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
         benchmark::DoNotOptimize(result);
         bytes = RowBytes(result);
         FreeDibImage(result);
@@ -91,38 +82,34 @@ void ComposeRender(benchmark::State& state, int32_t mode) {
 
 struct ZoomCase {
     const char* name;
-    int32_t zoom, doubleWidth, doubleHeight;
+    ZoomSettings zoom;
 };
 
 const ZoomCase kZoomCases[] = {
-    {"enlarge200", 200, 0, 0},
-    {"doubleWidth", 100, 1, 0},
-    {"doubleHeight", 100, 0, 1},
-    {"reduce50", 50, 0, 0},
+    {"enlarge200", {200, 0, 0}},
+    {"doubleWidth", {100, 1, 0}},
+    {"doubleHeight", {100, 0, 1}},
+    {"reduce50", {50, 0, 0}},
 };
 
 size_t ZoomedBytes(const ZoomCase& c) {
-    SetZoom(c.zoom, c.doubleWidth, c.doubleHeight);
-    DibImage result = ZoomImage(CopyDibImage(Frame()));
+    DibImage result = ZoomImage(CopyDibImage(Frame()), c.zoom);
     const size_t bytes = RowBytes(result);
     FreeDibImage(result);
-    SetZoom(100, 0, 0);
     return bytes;
 }
 
 void Zoom(benchmark::State& state, ZoomCase c) {
-    SetZoom(c.zoom, c.doubleWidth, c.doubleHeight);
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         DibImage frame = CopyDibImage(Frame());  // ZoomImage takes over its input
         state.ResumeTiming();
-        DibImage result = ZoomImage(frame);
+        DibImage result = ZoomImage(frame, c.zoom);
         benchmark::DoNotOptimize(result);
         bytes = RowBytes(result);
         FreeDibImage(result);
     }
-    SetZoom(100, 0, 0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 

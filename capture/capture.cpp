@@ -8,10 +8,20 @@ Rect CaptureRect(const ViewerState& s, int forDisplay) {
     return s.browserArea;
 }
 
+ZoomSettings ZoomSettingsOf(const ViewerState& s) {
+    return ZoomSettings{s.zoomPercent, s.doubleWidth, s.doubleHeight};
+}
+
+ComposeSettings ComposeSettingsOf(const ViewerState& s) {
+    return ComposeSettings{s.stereoMode, s.offsetX, s.offsetY, s.swapEyes};
+}
+
 DibImage DispatchFrame(DibImage frame, int forDisplay) {
     if (g_state.autoDetect == 1) return RunDetectionStep(frame);
+    // The one place where a frame is composed: the settings are read from the
+    // viewer state here and nowhere in the imaging.
     if (forDisplay == 1) {
-        return ComposeStereoFrame(frame, g_state.offsetX, g_state.offsetY, g_state.stereoMode);
+        return ComposeStereoFrame(frame, ZoomSettingsOf(g_state), ComposeSettingsOf(g_state));
     }
     return frame;
 }

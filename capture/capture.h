@@ -2,10 +2,15 @@
 #pragma once
 
 #include "app/viewer_state.h"
+#include "imaging/compose_driver.h"
 
 // The capture area while one is set, the frame is meant for display and the
 // detection is off; otherwise the whole browser area.
 Rect CaptureRect(const ViewerState& s, int forDisplay);
+
+// The imaging parameters as the viewer state holds them.
+ZoomSettings ZoomSettingsOf(const ViewerState& s);
+ComposeSettings ComposeSettingsOf(const ViewerState& s);
 
 // The road of a grabbed frame (ownership passes in, the result passes out): the
 // detection while it is on, the compose driver when the frame is for display,

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/viewer_state.h"
 #include "imaging/compose_plan.h"
 #include "imaging/rows.h"
+#include "imaging/stereo_mode.h"
 
 bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
                     int32_t mode, int32_t swapEyes, ComposePlan* plan) {
@@ -13,7 +13,7 @@ bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, in
     // frame; anything else could read outside it, so it makes no image.
     if (posX < 0 || posY < 0 || negX < 0 || negY < 0) return false;
     const int64_t w = GetDibWidth(frame) / 2;
-    const int64_t n = w - negX - posX;
+    const int64_t n = PairWindowColumns(GetDibWidth(frame), posX, negX);
     const int64_t m = int64_t{GetDibHeight(frame)} - negY - posY;
     if (n <= 0 || m < 0) return false;
 
@@ -35,10 +35,9 @@ bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, in
 }
 
 DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
-                           int32_t mode) {
+                           int32_t mode, int32_t swapEyes) {
     ComposePlan plan;
-    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, g_state.swapEyes, &plan))
-        return nullptr;
+    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, swapEyes, &plan)) return nullptr;
     DibImage result = CreateDibImage(plan.resultWidth, plan.resultHeight);
     if (result == nullptr) return nullptr;
     RenderStereoPair(plan, frame, result);

@@ -1,7 +1,6 @@
 #include "imaging/compose_driver.h"
 
 #include "imaging/compose.h"
-#include "imaging/zoom.h"
 
 namespace {
 
@@ -15,9 +14,9 @@ int32_t LimitOffset(int32_t size, int32_t delta) {
     return static_cast<int32_t>(delta < 0 ? -limit : limit);
 }
 
-int32_t ScaleOffset(int32_t factor, int32_t offset) {
+int32_t ScaleOffset(int32_t factor, int32_t zoomPercent, int32_t offset) {
     // Up to 2 x INT32_MAX x INT32_MAX: fits in 64 bits; C++ division truncates toward zero.
-    const int64_t scaled = (int64_t{factor} + 1) * CurrentZoomSettings().zoomPercent * offset / 100;
+    const int64_t scaled = (int64_t{factor} + 1) * zoomPercent * offset / 100;
     if (scaled > INT32_MAX) return INT32_MAX;
     if (scaled < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(scaled);
@@ -36,21 +35,26 @@ CropOffsets ComputeCropOffsets(int32_t width, int32_t height, int32_t dx, int32_
     return crop;
 }
 
-int32_t ScaleOffsetX(int32_t offsetX) {
-    return ScaleOffset(CurrentZoomSettings().doubleWidth, offsetX);
+int32_t ScaleOffsetX(int32_t offsetX, const ZoomSettings& zoom) {
+    const ZoomSettings settings = ZoomSettingsInRange(zoom);
+    return ScaleOffset(settings.doubleWidth, settings.zoomPercent, offsetX);
 }
 
-int32_t ScaleOffsetY(int32_t offsetY) {
-    return ScaleOffset(CurrentZoomSettings().doubleHeight, offsetY);
+int32_t ScaleOffsetY(int32_t offsetY, const ZoomSettings& zoom) {
+    const ZoomSettings settings = ZoomSettingsInRange(zoom);
+    return ScaleOffset(settings.doubleHeight, settings.zoomPercent, offsetY);
 }
 
-DibImage ComposeStereoFrame(DibImage frame, int32_t offsetX, int32_t offsetY, int32_t mode) {
+DibImage ComposeStereoFrame(DibImage frame, const ZoomSettings& zoom,
+                            const ComposeSettings& compose) {
     if (frame == nullptr) return nullptr;
     // Zooming comes first; crop and composition work on the zoomed frame.
-    DibImage zoomed = ZoomImage(frame);
+    DibImage zoomed = ZoomImage(frame, zoom);
     const CropOffsets crop = ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed),
-                                                ScaleOffsetX(offsetX), ScaleOffsetY(offsetY));
-    DibImage result = ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, mode);
+                                                ScaleOffsetX(compose.offsetX, zoom),
+                                                ScaleOffsetY(compose.offsetY, zoom));
+    DibImage result = ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY,
+                                        compose.mode, compose.swapEyes);
     FreeDibImage(zoomed);
     return result;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "capture/dib_image.h"
+#include "imaging/stereo_mode.h"
+#include "imaging/zoom.h"
 
 // Pixels of the zoomed frame's width (height) that an offset must leave over.
 constexpr int32_t CROP_MARGIN = 10;
@@ -25,10 +27,20 @@ CropOffsets ComputeCropOffsets(int32_t width, int32_t height, int32_t dx, int32_
 
 // The offsets scaled from captured-frame pixels to zoomed-frame pixels,
 // (doubling + 1) x zoom x offset / 100, truncated toward zero and held within
-// 32 bits. Uses the zoom settings as ZoomImage does.
-int32_t ScaleOffsetX(int32_t offsetX);
-int32_t ScaleOffsetY(int32_t offsetY);
+// 32 bits. Reads the zoom settings as ZoomImage does.
+int32_t ScaleOffsetX(int32_t offsetX, const ZoomSettings& zoom);
+int32_t ScaleOffsetY(int32_t offsetY, const ZoomSettings& zoom);
+
+// What a frame is composed with besides the zoom: the viewer's stereoMode,
+// offsetX, offsetY (in captured-frame pixels) and swapEyes.
+struct ComposeSettings {
+    int32_t mode = kModeSideBySide;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t swapEyes = 0;
+};
 
 // Takes over the frame (freed on every path) and returns a new composed image
 // owned by the caller, or none.
-DibImage ComposeStereoFrame(DibImage frame, int32_t offsetX, int32_t offsetY, int32_t mode);
+DibImage ComposeStereoFrame(DibImage frame, const ZoomSettings& zoom,
+                            const ComposeSettings& compose);

@@ -41,7 +41,7 @@ void RenderStereoRows(const ComposePlan& plan, DibImage frame, DibImage out, int
 
 // The same as ComposeStereoPair, but drawn by the reference renderer.
 DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
-                                    int32_t negY, int32_t mode);
+                                    int32_t negY, int32_t mode, int32_t swapEyes);
 
 // Pixels are blue, green, red.
 constexpr int kBlue = 0;

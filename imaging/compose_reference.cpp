@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "app/viewer_state.h"
 #include "imaging/compose_plan.h"
+#include "imaging/stereo_mode.h"
 
 namespace {
 
@@ -145,10 +145,9 @@ void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage
 }
 
 DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
-                                    int32_t negY, int32_t mode) {
+                                    int32_t negY, int32_t mode, int32_t swapEyes) {
     ComposePlan plan;
-    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, g_state.swapEyes, &plan))
-        return nullptr;
+    if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, swapEyes, &plan)) return nullptr;
     DibImage result = CreateDibImage(plan.resultWidth, plan.resultHeight);
     if (result == nullptr) return nullptr;
     RenderStereoPairReference(plan, frame, result);

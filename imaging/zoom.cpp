@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "app/viewer_state.h"
-
 namespace {
 
 // GetDibWidth and GetDibHeight read 16 bits, so no side may be larger.
@@ -22,24 +20,120 @@ constexpr int kWeightShift = kPositionBits - 8;
 constexpr int kWeightBits = 13;
 constexpr int64_t kWeightOne = int64_t{1} << kWeightBits;
 
-struct ZoomedSize {
-    int64_t width;
-    int64_t height;
-};
+// Enlargement sizes, in 64 bits: a restored zoom can be as large as INT32_MAX.
+ZoomPlan PlanEnlargement(int64_t width, int64_t height, const ZoomSettings& settings) {
+    const int64_t wz = settings.zoomPercent * width / 100;
+    const int64_t hz = settings.zoomPercent * height / 100;
+    const bool doubled = settings.doubleWidth != 0 || settings.doubleHeight != 0;
+    ZoomPlan plan;
+    plan.width = doubled ? 2 * wz : wz;
+    plan.height = hz;
+    if (plan.width > kMaxSide || plan.height > kMaxSide ||
+        plan.width * plan.height > kMaxEnlargedPixels) {
+        plan.step = ZoomStep::kTooLarge;
+        return plan;
+    }
+    if (plan.width == 0) {
+        // No block is made for a width of 0; the frame is composed as captured.
+        return ZoomPlan{ZoomStep::kKeepFrame, width, height, 0, 0, false};
+    }
+    // Doubling the height stretches to twice the height, then cuts the virtual
+    // rows in two and sets the upper half beside the lower one.
+    plan.step = ZoomStep::kEnlarge;
+    plan.stacked = settings.doubleHeight != 0;
+    plan.virtualWidth = plan.stacked ? wz : plan.width;
+    plan.virtualHeight = plan.stacked ? 2 * hz : hz;
+    return plan;
+}
 
-// In 64 bits: a restored zoom can be as large as INT32_MAX.
-ZoomedSize ZoomedSizeOf(int64_t zoomPercent, DibImage frame) {
-    return {zoomPercent * GetDibWidth(frame) / 100, zoomPercent * GetDibHeight(frame) / 100};
+// The counting passes of the reduction assume a result no larger than the
+// frame, so a zoom above 100 % is taken as 100 % there.
+ZoomPlan PlanReduction(int64_t width, int64_t height, const ZoomSettings& settings) {
+    const int64_t zoom = settings.zoomPercent < 100 ? settings.zoomPercent : 100;
+    ZoomPlan plan;
+    plan.width = zoom * width / 100;
+    plan.height = zoom * height / 100;
+    plan.step = plan.width == 0 ? ZoomStep::kNoColumn : ZoomStep::kReduce;
+    return plan;
+}
+
+// One virtual row of the enlargement: lowerRow blended with upperRow at row
+// weight fy, sampled at running positions of xStep. Without a row above
+// (blendRows false), and in the frame's last column, pixels are copied.
+void EnlargeRow(const uint8_t* lowerRow, const uint8_t* upperRow, bool blendRows, uint32_t width,
+                uint32_t fy, uint32_t xStep, int64_t virtualWidth, uint8_t* out) {
+    const ProductTableType& T = ProductTable();
+    const auto& lowWeight = T[255 - fy];  // T[a][b] == T[b][a]
+    const auto& highWeight = T[fy];
+    uint32_t tx = 0;
+    for (int64_t vx = 0; vx < virtualWidth; ++vx, tx += xStep, out += 3) {
+        const uint32_t ix = tx >> kPositionBits;
+        const uint32_t fx = (tx & kFractionMask) >> kWeightShift;
+        const uint8_t* p = lowerRow + 3 * ix;
+        if (!blendRows || ix + 1 >= width) {
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+            continue;
+        }
+        const uint8_t* q = upperRow + 3 * ix;
+        const auto& left = T[255 - fx];
+        const auto& right = T[fx];
+        for (int c = 0; c < 3; ++c) {
+            const int lower = left[p[c]] + right[p[3 + c]];
+            const int upper = left[q[c]] + right[q[3 + c]];
+            out[c] = static_cast<uint8_t>(lowWeight[lower] + highWeight[upper]);
+        }
+    }
+}
+
+// Walks the virtual rows of an enlargement plan with 14-bit fixed-point steps
+// carried as running sums, and places each row in the result.
+void EnlargeRows(DibImage frame, const ZoomPlan& plan, DibImage result) {
+    const uint32_t width = GetDibWidth(frame);
+    const uint32_t height = GetDibHeight(frame);
+    const uint32_t xStep = static_cast<uint32_t>(width * int64_t{kPositionOne} / plan.virtualWidth);
+    const uint32_t yStep =
+        static_cast<uint32_t>(height * int64_t{kPositionOne} / plan.virtualHeight);
+    const size_t frameStride = static_cast<size_t>(DibStride(width));
+    const size_t resultStride = static_cast<size_t>(DibStride(plan.width));
+    const uint8_t* frameBits = GetDibBits(frame);
+    uint8_t* resultBits = GetDibBits(result);
+    uint32_t ty = 0;
+    for (int64_t vy = 0; vy < plan.virtualHeight; ++vy, ty += yStep) {
+        const uint32_t iy = ty >> kPositionBits;
+        const uint32_t fy = (ty & kFractionMask) >> kWeightShift;
+        // With double height the upper half of the virtual rows goes to the right.
+        const bool upperHalf = plan.stacked && vy >= plan.height;
+        uint8_t* out = resultBits +
+                       static_cast<size_t>(upperHalf ? vy - plan.height : vy) * resultStride +
+                       (upperHalf ? 3 * static_cast<size_t>(plan.virtualWidth) : 0);
+        const uint8_t* lowerRow = frameBits + iy * frameStride;
+        // The frame's last row has no row above it to blend with.
+        const bool blendRows = iy + 1 < height;
+        const uint8_t* upperRow = blendRows ? lowerRow + frameStride : lowerRow;
+        EnlargeRow(lowerRow, upperRow, blendRows, width, fy, xStep, plan.virtualWidth, out);
+    }
 }
 
 }  // namespace
 
-ZoomSettings CurrentZoomSettings() {
+ZoomSettings ZoomSettingsInRange(const ZoomSettings& zoom) {
     ZoomSettings settings;
-    settings.zoomPercent = g_state.zoomPercent < 1 ? 1 : g_state.zoomPercent;
-    settings.doubleWidth = g_state.doubleWidth != 0 ? 1 : 0;
-    settings.doubleHeight = g_state.doubleHeight != 0 ? 1 : 0;
+    settings.zoomPercent = zoom.zoomPercent < 1 ? 1 : zoom.zoomPercent;
+    settings.doubleWidth = zoom.doubleWidth != 0 ? 1 : 0;
+    settings.doubleHeight = zoom.doubleHeight != 0 ? 1 : 0;
     return settings;
+}
+
+ZoomPlan PlanZoom(int64_t width, int64_t height, const ZoomSettings& zoom) {
+    const ZoomSettings settings = ZoomSettingsInRange(zoom);
+    if (settings.zoomPercent == 100 && settings.doubleWidth == 0 && settings.doubleHeight == 0)
+        return ZoomPlan{ZoomStep::kNone, width, height, 0, 0, false};
+    // Doubling is always the enlargement's job, whatever the zoom.
+    if (settings.zoomPercent > 100 || settings.doubleWidth != 0 || settings.doubleHeight != 0)
+        return PlanEnlargement(width, height, settings);
+    return PlanReduction(width, height, settings);
 }
 
 const ProductTableType& ProductTable() {
@@ -53,95 +147,41 @@ const ProductTableType& ProductTable() {
     return table;
 }
 
-DibImage ZoomImage(DibImage frame) {
+DibImage ZoomImage(DibImage frame, const ZoomSettings& zoom) {
     if (frame == nullptr) return nullptr;
-    const ZoomSettings settings = CurrentZoomSettings();
-    if (settings.zoomPercent == 100 && settings.doubleWidth == 0 && settings.doubleHeight == 0)
-        return frame;
-    // Doubling is always the enlargement's job, whatever the zoom.
-    if (settings.zoomPercent > 100 || settings.doubleWidth != 0 || settings.doubleHeight != 0) {
-        return EnlargeImage(frame);
+    switch (PlanZoom(GetDibWidth(frame), GetDibHeight(frame), zoom).step) {
+        case ZoomStep::kNone:
+            return frame;
+        case ZoomStep::kReduce:
+        case ZoomStep::kNoColumn:
+            return ReduceImage(frame, zoom);
+        default:
+            return EnlargeImage(frame, zoom);
     }
-    return ReduceImage(frame);
 }
 
-DibImage EnlargeImage(DibImage frame) {
+DibImage EnlargeImage(DibImage frame, const ZoomSettings& zoom) {
     if (frame == nullptr) return nullptr;
-    const ZoomSettings settings = CurrentZoomSettings();
-    const bool doubled = settings.doubleWidth != 0 || settings.doubleHeight != 0;
-    const ZoomedSize zoomed = ZoomedSizeOf(settings.zoomPercent, frame);
-    const int64_t resultWidth = doubled ? 2 * zoomed.width : zoomed.width;
-    if (resultWidth > kMaxSide || zoomed.height > kMaxSide ||
-        resultWidth * zoomed.height > kMaxEnlargedPixels) {
+    const ZoomPlan plan =
+        PlanEnlargement(GetDibWidth(frame), GetDibHeight(frame), ZoomSettingsInRange(zoom));
+    if (plan.step == ZoomStep::kTooLarge) {
         FreeDibImage(frame);
         return nullptr;
     }
+    if (plan.step == ZoomStep::kKeepFrame) return frame;
     DibImage result =
-        CreateDibImage(static_cast<int32_t>(resultWidth), static_cast<int32_t>(zoomed.height));
+        CreateDibImage(static_cast<int32_t>(plan.width), static_cast<int32_t>(plan.height));
     if (result == nullptr) return frame;  // composed at its captured size instead
-
-    // Doubling the height stretches to twice the height, then cuts the virtual
-    // rows in two and sets the upper half beside the lower one.
-    const bool stacked = settings.doubleHeight != 0;
-    const int64_t virtualWidth = stacked ? zoomed.width : resultWidth;
-    const int64_t virtualHeight = stacked ? 2 * zoomed.height : zoomed.height;
-    if (virtualHeight > 0) {
-        const uint32_t width = GetDibWidth(frame);
-        const uint32_t height = GetDibHeight(frame);
-        const uint32_t xStep = static_cast<uint32_t>(width * int64_t{kPositionOne} / virtualWidth);
-        const uint32_t yStep =
-            static_cast<uint32_t>(height * int64_t{kPositionOne} / virtualHeight);
-        const size_t frameStride = static_cast<size_t>(DibStride(width));
-        const size_t resultStride = static_cast<size_t>(DibStride(resultWidth));
-        const uint8_t* frameBits = GetDibBits(frame);
-        uint8_t* resultBits = GetDibBits(result);
-        const ProductTableType& T = ProductTable();
-
-        uint32_t ty = 0;
-        for (int64_t vy = 0; vy < virtualHeight; ++vy, ty += yStep) {
-            const uint32_t iy = ty >> kPositionBits;
-            const uint32_t fy = (ty & kFractionMask) >> kWeightShift;
-            const bool upperHalf = stacked && vy >= zoomed.height;
-            uint8_t* out = resultBits +
-                           static_cast<size_t>(upperHalf ? vy - zoomed.height : vy) * resultStride +
-                           (upperHalf ? 3 * static_cast<size_t>(zoomed.width) : 0);
-            const uint8_t* lowerRow = frameBits + iy * frameStride;
-            // The frame's last row has no row above it to blend with.
-            const bool blendRows = iy + 1 < height;
-            const uint8_t* upperRow = blendRows ? lowerRow + frameStride : lowerRow;
-            const auto& lowWeight = T[255 - fy];  // T[a][b] == T[b][a]
-            const auto& highWeight = T[fy];
-            uint32_t tx = 0;
-            for (int64_t vx = 0; vx < virtualWidth; ++vx, tx += xStep, out += 3) {
-                const uint32_t ix = tx >> kPositionBits;
-                const uint32_t fx = (tx & kFractionMask) >> kWeightShift;
-                const uint8_t* p = lowerRow + 3 * ix;
-                if (!blendRows || ix + 1 >= width) {
-                    out[0] = p[0];
-                    out[1] = p[1];
-                    out[2] = p[2];
-                    continue;
-                }
-                const uint8_t* q = upperRow + 3 * ix;
-                const auto& left = T[255 - fx];
-                const auto& right = T[fx];
-                for (int c = 0; c < 3; ++c) {
-                    const int lower = left[p[c]] + right[p[3 + c]];
-                    const int upper = left[q[c]] + right[q[3 + c]];
-                    out[c] = static_cast<uint8_t>(lowWeight[lower] + highWeight[upper]);
-                }
-            }
-        }
-    }
+    // A result without rows computes no vertical step (the height may be 0).
+    if (plan.virtualHeight > 0) EnlargeRows(frame, plan, result);
     FreeDibImage(frame);
     return result;
 }
 
-DibImage ReduceImage(DibImage frame) {
+DibImage ReduceImage(DibImage frame, const ZoomSettings& zoom) {
     if (frame == nullptr) return nullptr;
-    // The counting passes below assume the result is no larger than the frame.
-    const int32_t zoom = CurrentZoomSettings().zoomPercent;
-    const ZoomedSize zoomed = ZoomedSizeOf(zoom < 100 ? zoom : 100, frame);
+    const ZoomPlan zoomed =
+        PlanReduction(GetDibWidth(frame), GetDibHeight(frame), ZoomSettingsInRange(zoom));
     DibImage result =
         CreateDibImage(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height));
     if (result == nullptr || zoomed.height == 0) {

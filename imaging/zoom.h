@@ -7,29 +7,54 @@
 
 #include "capture/dib_image.h"
 
-// The zoom settings of g_state as the resamplers use them: a zoom below 1
-// counts as 1 and any non-zero doubling flag as 1 (a hand-edited favorite can
-// hold anything).
+// The zoom settings (the viewer's zoomPercent, doubleWidth and doubleHeight).
+// The resamplers take any values: a zoom below 1 counts as 1 and any non-zero
+// doubling flag as 1 (a hand-edited favorite can hold anything).
 struct ZoomSettings {
     int32_t zoomPercent = 100;
     int32_t doubleWidth = 0;
     int32_t doubleHeight = 0;
 };
-ZoomSettings CurrentZoomSettings();
+// The settings as the resamplers read them, brought into range as above.
+ZoomSettings ZoomSettingsInRange(const ZoomSettings& zoom);
+
+// What the zoom makes of a frame of a given size. The size rules live here
+// alone: the resamplers follow the plan, and a caller that must explain a
+// missing picture asks for it instead of working the sizes out again.
+enum class ZoomStep {
+    kNone,       // 100 % without doubling: the frame itself
+    kEnlarge,    // bilinear enlargement and the doublings
+    kKeepFrame,  // an enlargement to a width of 0 makes no block: the frame itself
+    kTooLarge,   // more than 65535 on a side or 16 Mpixels: no image
+    kReduce,     // area-averaging reduction
+    kNoColumn,   // a reduction to a width of 0: no image
+};
+struct ZoomPlan {
+    ZoomStep step = ZoomStep::kNone;
+    int64_t width = 0;  // of the result (the frame's for kNone and kKeepFrame)
+    int64_t height = 0;
+    // Enlargement only: the frame is stretched to virtualWidth x virtualHeight;
+    // with `stacked` (double height) the upper half of the virtual rows is set
+    // to the right of the lower half.
+    int64_t virtualWidth = 0;
+    int64_t virtualHeight = 0;
+    bool stacked = false;
+};
+ZoomPlan PlanZoom(int64_t width, int64_t height, const ZoomSettings& zoom);
 
 // Takes over the frame. Returns the frame itself (100 % without doubling), a new
 // image (the frame has been freed), or none (the frame has been freed too).
-DibImage ZoomImage(DibImage frame);
+DibImage ZoomImage(DibImage frame, const ZoomSettings& zoom);
 
 // Bilinear enlargement and the doublings. Returns a new image and frees the
 // frame; returns the frame itself, unfreed, when the block cannot be had; and
 // none, with the frame freed, when the zoomed size exceeds 65535 on a side.
-DibImage EnlargeImage(DibImage frame);
+DibImage EnlargeImage(DibImage frame, const ZoomSettings& zoom);
 
 // Area-averaging reduction. Returns a new image, or none when the result cannot
 // be created (a zoomed width of 0, no memory); the frame is freed either way.
 // A zoom above 100 % is taken as 100 % here.
-DibImage ReduceImage(DibImage frame);
+DibImage ReduceImage(DibImage frame, const ZoomSettings& zoom);
 
 // Entry [a][b] = floor(a * b / 255): channel value a at weight b out of 255.
 using ProductTableType = std::array<std::array<uint8_t, 256>, 256>;

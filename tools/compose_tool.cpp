@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "imaging/compose.h"
 #include "imaging/compose_driver.h"
 #include "imaging/zoom.h"
 #include "tools/compose_batch.h"
@@ -24,13 +24,8 @@ constexpr const char* kUsage =
     "  IN: BMP, PNG, JPEG, MPO or JPS; OUT: .bmp, .png or .jpg\n";
 
 struct ComposeOptions {
-    int32_t mode = kModeColorAnaglyph;
-    int32_t offsetX = 0;
-    int32_t offsetY = 0;
-    int32_t zoomPercent = 100;
-    int32_t doubleWidth = 0;
-    int32_t doubleHeight = 0;
-    int32_t swapEyes = 0;
+    ZoomSettings zoom;
+    ComposeSettings compose{kModeColorAnaglyph, 0, 0, 0};
     int32_t force = 0;
     std::vector<const char*> files;
     const char* outDir = nullptr;
@@ -62,17 +57,17 @@ std::string ParseArguments(int argc, char** argv, ComposeOptions* options) {
         const char* name;
         int32_t* value;
     };
-    const NumberOption numbers[] = {{"--mode", &options->mode},
-                                    {"--dx", &options->offsetX},
-                                    {"--dy", &options->offsetY},
-                                    {"--zoom", &options->zoomPercent}};
+    const NumberOption numbers[] = {{"--mode", &options->compose.mode},
+                                    {"--dx", &options->compose.offsetX},
+                                    {"--dy", &options->compose.offsetY},
+                                    {"--zoom", &options->zoom.zoomPercent}};
     struct FlagOption {
         const char* name;
         int32_t* value;
     };
-    const FlagOption flags[] = {{"--double-width", &options->doubleWidth},
-                                {"--double-height", &options->doubleHeight},
-                                {"--swap", &options->swapEyes},
+    const FlagOption flags[] = {{"--double-width", &options->zoom.doubleWidth},
+                                {"--double-height", &options->zoom.doubleHeight},
+                                {"--swap", &options->compose.swapEyes},
                                 {"--force", &options->force}};
     struct TextOption {
         const char* name;
@@ -126,72 +121,34 @@ std::string ParseArguments(int argc, char** argv, ComposeOptions* options) {
     return "";
 }
 
-// Why ComposeStereoFrame gave no image, worked out from the same size rules.
+// Why ComposeStereoFrame gave no image, from the zoom's plan and the same crop
+// and window rules the driver follows.
 std::string ExplainNoImage(int64_t width, int64_t height, const ComposeOptions& options) {
-    const ZoomSettings zoom = CurrentZoomSettings();
-    int64_t zoomedWidth = width;
-    int64_t zoomedHeight = height;
-    const bool doubled = zoom.doubleWidth != 0 || zoom.doubleHeight != 0;
-    if (zoom.zoomPercent > 100 || doubled) {
-        const int64_t wz = int64_t{zoom.zoomPercent} * width / 100;
-        const int64_t hz = int64_t{zoom.zoomPercent} * height / 100;
-        const int64_t w = doubled ? 2 * wz : wz;
-        if (w > 65535 || hz > 65535) {
-            return "the zoomed frame would be " + std::to_string(w) + " x " + std::to_string(hz) +
-                   " pixels, more than 65535 on a side";
-        }
-        // A zoomed width of 0 leaves the frame at its captured size.
-        if (w > 0) {
-            zoomedWidth = w;
-            zoomedHeight = hz;
-        }
-    } else if (zoom.zoomPercent < 100) {
-        zoomedWidth = int64_t{zoom.zoomPercent} * width / 100;
-        zoomedHeight = int64_t{zoom.zoomPercent} * height / 100;
-        if (zoomedWidth == 0) {
-            return "at " + std::to_string(zoom.zoomPercent) +
+    const ZoomPlan zoomed = PlanZoom(width, height, options.zoom);
+    switch (zoomed.step) {
+        case ZoomStep::kTooLarge:
+            return "the zoomed frame would be " + std::to_string(zoomed.width) + " x " +
+                   std::to_string(zoomed.height) + " pixels, " +
+                   (zoomed.width > 65535 || zoomed.height > 65535 ? "more than 65535 on a side"
+                                                                  : "more than 16 Mpixels");
+        case ZoomStep::kNoColumn:
+            return "at " + std::to_string(ZoomSettingsInRange(options.zoom).zoomPercent) +
                    " % the frame is less than one pixel wide";
-        }
+        default:
+            break;
     }
-    if (zoomedWidth / 2 == 0) return "the frame is too narrow to hold a pair of images";
-    const CropOffsets crop =
-        ComputeCropOffsets(static_cast<int32_t>(zoomedWidth), static_cast<int32_t>(zoomedHeight),
-                           ScaleOffsetX(options.offsetX), ScaleOffsetY(options.offsetY));
-    if (zoomedWidth / 2 - crop.posX - crop.negX <= 0) {
-        return "the horizontal offset of " + std::to_string(options.offsetX) +
+    if (PairWindowColumns(zoomed.width, 0, 0) <= 0)
+        return "the frame is too narrow to hold a pair of images";
+    const CropOffsets crop = ComputeCropOffsets(
+        static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height),
+        ScaleOffsetX(options.compose.offsetX, options.zoom),
+        ScaleOffsetY(options.compose.offsetY, options.zoom));
+    if (PairWindowColumns(zoomed.width, crop.posX, crop.negX) <= 0) {
+        return "the horizontal offset of " + std::to_string(options.compose.offsetX) +
                " pixels leaves no column of either image";
     }
     return "not enough memory";
 }
-
-// The pipeline reads its settings from the viewer state; the tool sets them for
-// one run and puts the old values back, so that a caller in-process (the tests)
-// sees no change.
-class ScopedViewerSettings {
-   public:
-    explicit ScopedViewerSettings(const ComposeOptions& options)
-        : zoom_(g_state.zoomPercent),
-          doubleWidth_(g_state.doubleWidth),
-          doubleHeight_(g_state.doubleHeight),
-          swapEyes_(g_state.swapEyes) {
-        g_state.zoomPercent = options.zoomPercent;
-        g_state.doubleWidth = options.doubleWidth;
-        g_state.doubleHeight = options.doubleHeight;
-        g_state.swapEyes = options.swapEyes;
-    }
-    ~ScopedViewerSettings() {
-        g_state.zoomPercent = zoom_;
-        g_state.doubleWidth = doubleWidth_;
-        g_state.doubleHeight = doubleHeight_;
-        g_state.swapEyes = swapEyes_;
-    }
-    ScopedViewerSettings(const ScopedViewerSettings&) = delete;
-    ScopedViewerSettings& operator=(const ScopedViewerSettings&) = delete;
-
-   private:
-    int32_t zoom_, doubleWidth_, doubleHeight_, swapEyes_;
-};
-
 
 // One input through the pipeline to one output.
 ComposeOutcome ComposeFile(ComposeOptions options, const char* input, const char* output) {
@@ -211,12 +168,13 @@ ComposeOutcome ComposeFile(ComposeOptions options, const char* input, const char
         return outcome;
     }
     // A JPS holds the right eye first: it reads as if swapped, and --swap undoes that.
-    if (HasRightEyeFirst(inputFormat)) options.swapEyes = options.swapEyes != 0 ? 0 : 1;
+    if (HasRightEyeFirst(inputFormat)) {
+        options.compose.swapEyes = options.compose.swapEyes != 0 ? 0 : 1;
+    }
     const int64_t width = GetDibWidth(frame);
     const int64_t height = GetDibHeight(frame);
 
-    const ScopedViewerSettings settings(options);
-    DibImage result = ComposeStereoFrame(frame, options.offsetX, options.offsetY, options.mode);
+    DibImage result = ComposeStereoFrame(frame, options.zoom, options.compose);
     if (result == nullptr) {
         outcome.exitCode = kExitNoImage;
         outcome.problem = ExplainNoImage(width, height, options);

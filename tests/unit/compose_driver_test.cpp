@@ -7,21 +7,18 @@
 #include <cstring>
 #include <random>
 
-#include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
-#include "unit/zoom_state_fixture.h"
+#include "unit/imaging_fixture.h"
 #include "imaging/compose.h"
 #include "imaging/zoom.h"
 
 namespace {
 
-class ComposeDriverTest : public ZoomStateTest {
-   protected:
-    void SetUp() override {
-        ZoomStateTest::SetUp();
-        g_state.swapEyes = 0;
-    }
-};
+using ComposeDriverTest = ImagingTest;
+
+ComposeSettings Settings(int32_t offsetX, int32_t offsetY, int32_t mode, int32_t swap = 0) {
+    return ComposeSettings{mode, offsetX, offsetY, swap};
+}
 
 DibImage RandomFrame(std::mt19937& rng, int width, int height) {
     DibImage frame = CreateDibImage(width, height);
@@ -92,23 +89,23 @@ TEST_F(ComposeDriverTest, OffsetsAreScaledToTheZoomedFrame) {
         SCOPED_TRACE(testing::Message() << c.zoom << "% " << c.doubleWidth << "/" << c.doubleHeight
                                         << " offsets " << c.offsetX << "," << c.offsetY);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        EXPECT_EQ(ScaleOffsetX(c.offsetX), c.dx);
-        EXPECT_EQ(ScaleOffsetY(c.offsetY), c.dy);
+        EXPECT_EQ(ScaleOffsetX(c.offsetX, zoom_), c.dx);
+        EXPECT_EQ(ScaleOffsetY(c.offsetY, zoom_), c.dy);
     }
 }
 
 TEST_F(ComposeDriverTest, NoneGivesNone) {
-    EXPECT_EQ(ComposeStereoFrame(nullptr, 3, 4, 0), nullptr);
+    EXPECT_EQ(ComposeStereoFrame(nullptr, zoom_, Settings(3, 4, 0)), nullptr);
 }
 
 TEST_F(ComposeDriverTest, AtHundredPercentTheFrameItselfIsComposed) {
     std::mt19937 rng(1);
     DibImage frame = RandomFrame(rng, 24, 9);
-    DibImage expected = ComposeStereoPair(frame, 0, 0, 0, 0, kModeColorAnaglyph);
+    DibImage expected = ComposeStereoPair(frame, 0, 0, 0, 0, kModeColorAnaglyph, 0);
     // Arm the allocation hook two allocations ahead: if the driver makes only
     // its result, the next allocation after it is the one that fails.
     FailDibAllocationAfter(2);
-    DibImage result = ComposeStereoFrame(frame, 0, 0, kModeColorAnaglyph);
+    DibImage result = ComposeStereoFrame(frame, zoom_, Settings(0, 0, kModeColorAnaglyph));
     EXPECT_EQ(CreateDibImage(1, 1), nullptr) << "the driver made more than one image";
     EXPECT_TRUE(SameImage(result, expected));
     FreeDibImage(result);
@@ -139,17 +136,17 @@ TEST_F(ComposeDriverTest, ChainsZoomCropAndMode) {
         SCOPED_TRACE(testing::Message() << c.zoom << "% mode " << c.mode << " offsets " << c.offsetX
                                         << "," << c.offsetY);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        g_state.swapEyes = c.swap;
         DibImage frame = RandomFrame(rng, c.width, c.height);
-        DibImage zoomed = ZoomImage(CopyDibImage(frame));
+        DibImage zoomed = ZoomImage(CopyDibImage(frame), zoom_);
         ASSERT_NE(zoomed, nullptr);
         const CropOffsets crop =
-            ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed), ScaleOffsetX(c.offsetX),
-                               ScaleOffsetY(c.offsetY));
+            ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed),
+                               ScaleOffsetX(c.offsetX, zoom_), ScaleOffsetY(c.offsetY, zoom_));
         DibImage expected =
-            ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, c.mode);
+            ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, c.mode, c.swap);
         FreeDibImage(zoomed);
-        DibImage result = ComposeStereoFrame(frame, c.offsetX, c.offsetY, c.mode);
+        DibImage result =
+            ComposeStereoFrame(frame, zoom_, Settings(c.offsetX, c.offsetY, c.mode, c.swap));
         ASSERT_NE(result, nullptr);
         EXPECT_TRUE(SameImage(result, expected));
         FreeDibImage(result);
@@ -162,14 +159,16 @@ TEST_F(ComposeDriverTest, ScaledOffsetCropsTheZoomedHalves) {
     // zoomed frame, so each image of mode 3 is 40 - 10 columns wide.
     Set(100, 1, 0);
     std::mt19937 rng(3);
-    DibImage result = ComposeStereoFrame(RandomFrame(rng, 40, 12), 5, 0, kModeColorAnaglyph);
+    DibImage result =
+        ComposeStereoFrame(RandomFrame(rng, 40, 12), zoom_, Settings(5, 0, kModeColorAnaglyph));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetDibWidth(result), 30);
     EXPECT_EQ(GetDibHeight(result), 12);
     FreeDibImage(result);
     // An offset y of -3 with double height is 6 rows.
     Set(100, 0, 1);
-    result = ComposeStereoFrame(RandomFrame(rng, 40, 30), 0, -3, kModeColorAnaglyph);
+    result =
+        ComposeStereoFrame(RandomFrame(rng, 40, 30), zoom_, Settings(0, -3, kModeColorAnaglyph));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetDibWidth(result), 40);
     EXPECT_EQ(GetDibHeight(result), 24);
@@ -212,7 +211,7 @@ TEST_F(ComposeDriverTest, OwnershipOnEveryPath) {
         DibImage frame = RandomFrame(rng, c.width, c.height);
         ASSERT_NE(frame, nullptr);
         FailDibAllocationAfter(c.failAllocation);
-        DibImage result = ComposeStereoFrame(frame, c.offsetX, c.offsetY, c.mode);
+        DibImage result = ComposeStereoFrame(frame, zoom_, Settings(c.offsetX, c.offsetY, c.mode));
         FailDibAllocationAfter(0);
         EXPECT_EQ(result != nullptr, c.expectImage);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + (result != nullptr ? 1 : 0));
@@ -238,8 +237,8 @@ TEST_F(ComposeDriverTest, CropsThatLeaveNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.width << "x" << c.height << " by " << c.offsetX << "," << c.offsetY);
-        DibImage result =
-            ComposeStereoFrame(RandomFrame(rng, c.width, c.height), c.offsetX, c.offsetY, 0);
+        DibImage result = ComposeStereoFrame(RandomFrame(rng, c.width, c.height), zoom_,
+                                             Settings(c.offsetX, c.offsetY, 0));
         if (c.resultWidth < 0) {
             EXPECT_EQ(result, nullptr);
             continue;

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "imaging/stereo_mode.h"
 #include "capture/dib_alloc.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
 
 namespace {
 
-using ComposeFn = DibImage (*)(DibImage, int32_t, int32_t, int32_t, int32_t, int32_t);
+using ComposeFn = DibImage (*)(DibImage, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 struct Renderer {
     const char* name;
@@ -65,22 +65,17 @@ std::string Rgb(const uint8_t* p) {
 
 class ComposePairTest : public ::testing::TestWithParam<Renderer> {
    protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        savedSwap_ = g_state.swapEyes;
-        g_state.swapEyes = 0;
-    }
+    void SetUp() override { liveAtStart_ = LiveDibBlocks(); }
     void TearDown() override {
-        g_state.swapEyes = savedSwap_;
         FailDibAllocationAfter(0);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
     DibImage Compose(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
                      int32_t mode) {
-        return GetParam().compose(frame, posX, posY, negX, negY, mode);
+        return GetParam().compose(frame, posX, posY, negX, negY, mode, swap_);
     }
     long liveAtStart_ = 0;
-    int32_t savedSwap_ = 0;
+    int32_t swap_ = 0;  // the swapEyes every Compose call passes
 };
 
 TEST_P(ComposePairTest, SideBySideAndMirrorTakeTheirColumnsAndRows) {
@@ -109,7 +104,7 @@ TEST_P(ComposePairTest, SideBySideAndMirrorTakeTheirColumnsAndRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_state.swapEyes = c.swap;
+        swap_ = c.swap;
         DibImage frame = MakeFrame(12, 5);
         DibImage result = Compose(frame, c.posX, c.posY, c.negX, c.negY, c.mode);
         ASSERT_NE(result, nullptr);
@@ -135,7 +130,7 @@ TEST_P(ComposePairTest, SideBySideAndMirrorTakeTheirColumnsAndRows) {
 
 TEST_P(ComposePairTest, ColorAnaglyphTakesRedFromTheFirstImage) {
     for (int32_t swap : {0, 1}) {
-        g_state.swapEyes = swap;
+        swap_ = swap;
         DibImage frame = MakeFrame(12, 5);
         DibImage result = Compose(frame, 0, 0, 0, 0, kModeColorAnaglyph);
         ASSERT_NE(result, nullptr);
@@ -189,7 +184,7 @@ TEST_P(ComposePairTest, PixelAnaglyphs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int32_t swap : {0, 1}) {
-            g_state.swapEyes = swap;
+            swap_ = swap;
             const uint8_t f[3] = {c.first[2], c.first[1], c.first[0]};
             const uint8_t s[3] = {c.second[2], c.second[1], c.second[0]};
             // With the eyes swapped the right half is the first image.
@@ -241,7 +236,7 @@ TEST_P(ComposePairTest, InterleaveByRowsAndColumns) {
             for (int32_t swap : {0, 1}) {
                 SCOPED_TRACE(testing::Message()
                              << "k " << c.k << " mode " << mode << " swap " << swap);
-                g_state.swapEyes = swap;
+                swap_ = swap;
                 const bool rows = mode == kModeInterlaced;
                 // k lines, 3 pixels along each; a crop of 1 on each axis shows
                 // that the windows are honoured.
@@ -299,7 +294,7 @@ TEST_P(ComposePairTest, SharpLcdInterleavesSubPixels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_state.swapEyes = c.swap;
+        swap_ = c.swap;
         const int half = 7 + c.posX + c.negX;  // n = 7 after the crop
         DibImage frame = MakeFrame(2 * half, 2);
         DibImage result = Compose(frame, c.posX, 0, c.negX, 0, kModeSharpLcd);
@@ -337,7 +332,7 @@ TEST_P(ComposePairTest, DlpCheckerboard) {
     for (int32_t swap : {0, 1}) {
         for (int m : {1, 2, 3, 4}) {
             SCOPED_TRACE(testing::Message() << "swap " << swap << " m " << m);
-            g_state.swapEyes = swap;
+            swap_ = swap;
             DibImage frame = MakeFrame(10, m);
             DibImage result = Compose(frame, 0, 0, 0, 0, kModeDlpCheckerboard);
             ASSERT_NE(result, nullptr);
@@ -413,7 +408,7 @@ TEST_P(ComposePairTest, WindowsThatLeaveNothing) {
         for (int32_t mode : modes) {
             for (int32_t swap : {0, 1}) {
                 SCOPED_TRACE(testing::Message() << c.name << " mode " << mode << " swap " << swap);
-                g_state.swapEyes = swap;
+                swap_ = swap;
                 DibImage frame = MakeFrame(c.frameWidth, c.frameHeight);
                 ASSERT_NE(frame, nullptr);
                 DibImage result = Compose(frame, c.posX, c.posY, c.negX, c.negY, mode);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <random>
 
-#include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
@@ -43,7 +42,6 @@ int32_t RandomCrop(std::mt19937& rng, int limit) {
 
 TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
     const long liveAtStart = LiveDibBlocks();
-    const int32_t savedSwap = g_state.swapEyes;
     const int32_t modes[] = {-7, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 80, 81};
     std::mt19937 rng(0x5eed1234);
     int compared = 0;
@@ -75,11 +73,10 @@ TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
                     FreeDibImage(fast);
                     FreeDibImage(reference);
                 }
-                // And through the public entry points, which read swapEyes themselves.
-                g_state.swapEyes = swap;
-                DibImage fast = ComposeStereoPair(frame, posX, posY, negX, negY, mode);
+                // And through the public entry points.
+                DibImage fast = ComposeStereoPair(frame, posX, posY, negX, negY, mode, swap);
                 DibImage reference =
-                    ComposeStereoPairReference(frame, posX, posY, negX, negY, mode);
+                    ComposeStereoPairReference(frame, posX, posY, negX, negY, mode, swap);
                 ASSERT_NE(fast, nullptr);
                 ASSERT_NE(reference, nullptr);
                 ASSERT_EQ(std::memcmp(fast, reference, BlockBytes(fast)), 0);
@@ -90,7 +87,6 @@ TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
         }
         FreeDibImage(frame);
     }
-    g_state.swapEyes = savedSwap;
     // The sweep must not have been skipped by plans that all failed.
     EXPECT_GT(compared, 4000);
     EXPECT_EQ(LiveDibBlocks(), liveAtStart);

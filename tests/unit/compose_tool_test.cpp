@@ -137,16 +137,9 @@ TEST_F(ComposeToolTest, OptionsReachThePipeline) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         // The same run through the pipeline directly.
-        const ViewerState before = g_state;
-        g_state.zoomPercent = c.zoom;
-        g_state.doubleWidth = c.doubleWidth;
-        g_state.doubleHeight = c.doubleHeight;
-        g_state.swapEyes = c.swap;
-        DibImage expected = ComposeStereoFrame(CopyDibImage(frame), c.offsetX, c.offsetY, c.mode);
-        g_state.zoomPercent = before.zoomPercent;
-        g_state.doubleWidth = before.doubleWidth;
-        g_state.doubleHeight = before.doubleHeight;
-        g_state.swapEyes = before.swapEyes;
+        DibImage expected = ComposeStereoFrame(
+            CopyDibImage(frame), ZoomSettings{c.zoom, c.doubleWidth, c.doubleHeight},
+            ComposeSettings{c.mode, c.offsetX, c.offsetY, c.swap});
 
         DibImage written = nullptr;
         ASSERT_EQ(ReadBmpFile(out.c_str(), &written), kBmpOk);

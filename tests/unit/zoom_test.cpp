@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
-#include "unit/zoom_state_fixture.h"
+#include "unit/imaging_fixture.h"
 
 namespace {
 
-using ZoomTest = ZoomStateTest;
+using ZoomTest = ImagingTest;
 
 uint8_t* At(DibImage image, int x, int y) {
     return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x;
@@ -76,11 +75,11 @@ TEST(ProductTableTest, HoldsFlooredProducts) {
 
 TEST_F(ZoomTest, HundredPercentReturnsTheSameImage) {
     DibImage frame = UniformFrame(4, 3, 9);
-    EXPECT_EQ(ZoomImage(frame), frame);
+    EXPECT_EQ(ZoomImage(frame, zoom_), frame);
     FreeDibImage(frame);
-    EXPECT_EQ(ZoomImage(nullptr), nullptr);
-    EXPECT_EQ(EnlargeImage(nullptr), nullptr);
-    EXPECT_EQ(ReduceImage(nullptr), nullptr);
+    EXPECT_EQ(ZoomImage(nullptr, zoom_), nullptr);
+    EXPECT_EQ(EnlargeImage(nullptr, zoom_), nullptr);
+    EXPECT_EQ(ReduceImage(nullptr, zoom_), nullptr);
 }
 
 TEST_F(ZoomTest, ResamplesTheListedFrames) {
@@ -148,7 +147,7 @@ TEST_F(ZoomTest, ResamplesTheListedFrames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        DibImage result = ZoomImage(GreyFrame(c.frame));
+        DibImage result = ZoomImage(GreyFrame(c.frame), zoom_);
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(Levels(result), c.expected);
         FreeDibImage(result);
@@ -157,7 +156,7 @@ TEST_F(ZoomTest, ResamplesTheListedFrames) {
 
 TEST_F(ZoomTest, HalvingKeepsUniformWhite) {
     Set(50, 0, 0);
-    DibImage result = ZoomImage(UniformFrame(100, 10, 255));
+    DibImage result = ZoomImage(UniformFrame(100, 10, 255), zoom_);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(GetDibWidth(result), 50);
     ASSERT_EQ(GetDibHeight(result), 5);
@@ -177,7 +176,7 @@ TEST_F(ZoomTest, HalvingAveragesBlocksOfFour) {
         const int height = 2 * (1 + static_cast<int>(rng() % 12));
         DibImage frame = RandomFrame(rng, width, height);
         DibImage copy = CopyDibImage(frame);
-        DibImage result = ReduceImage(frame);
+        DibImage result = ReduceImage(frame, zoom_);
         ASSERT_NE(result, nullptr);
         ASSERT_EQ(GetDibWidth(result), width / 2);
         ASSERT_EQ(GetDibHeight(result), height / 2);
@@ -210,7 +209,7 @@ TEST_F(ZoomTest, ReductionOfUniformFramesStaysClose) {
         const int wz = zoom * width / 100, hz = zoom * height / 100;
         SCOPED_TRACE(testing::Message()
                      << zoom << " % of " << width << "x" << height << " value " << int{value});
-        DibImage result = ZoomImage(UniformFrame(width, height, value));
+        DibImage result = ZoomImage(UniformFrame(width, height, value), zoom_);
         if (wz == 0) {
             EXPECT_EQ(result, nullptr);
             continue;
@@ -237,7 +236,7 @@ TEST_F(ZoomTest, ReductionAtOrAboveHundredIsACopy) {
     Set(250, 0, 0);
     DibImage frame = RandomFrame(rng, 7, 5);
     DibImage copy = CopyDibImage(frame);
-    DibImage result = ReduceImage(frame);
+    DibImage result = ReduceImage(frame, zoom_);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(std::memcmp(result, copy, static_cast<size_t>(DibStride(7) * 5) + DIB_SLACK_BYTES),
               0);
@@ -264,7 +263,7 @@ TEST_F(ZoomTest, EnlargementMatchesPerPixelBilinear) {
             DibImage copy = CopyDibImage(frame);
             const int64_t wz = s.zoom * w / 100, hz = s.zoom * h / 100;
             const bool doubled = s.doubleWidth || s.doubleHeight;
-            DibImage result = ZoomImage(frame);
+            DibImage result = ZoomImage(frame, zoom_);
             if (wz == 0) {
                 EXPECT_EQ(result, frame) << "no block for a width of 0: the frame comes back";
                 FreeDibImage(result);
@@ -324,7 +323,7 @@ TEST_F(ZoomTest, DoubleHeightEvenRowsCopyTheFrame) {
     const int w = 5, h = 6;
     DibImage frame = RandomFrame(rng, w, h);
     DibImage copy = CopyDibImage(frame);
-    DibImage result = ZoomImage(frame);
+    DibImage result = ZoomImage(frame, zoom_);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(GetDibWidth(result), 2 * w);
     ASSERT_EQ(GetDibHeight(result), h);
@@ -359,14 +358,14 @@ TEST_F(ZoomTest, SettingsOutsideTheirRangeAreBroughtIn) {
     };
     for (const auto& c : cases) {
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        const ZoomSettings got = CurrentZoomSettings();
+        const ZoomSettings got = ZoomSettingsInRange(zoom_);
         EXPECT_EQ(got.zoomPercent, c.expected.zoomPercent);
         EXPECT_EQ(got.doubleWidth, c.expected.doubleWidth);
         EXPECT_EQ(got.doubleHeight, c.expected.doubleHeight);
     }
     // A zoom of 0 acts as 1 %: 200 x 100 becomes 2 x 1.
     Set(0, 0, 0);
-    DibImage result = ZoomImage(UniformFrame(200, 100, 50));
+    DibImage result = ZoomImage(UniformFrame(200, 100, 50), zoom_);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetDibWidth(result), 2);
     EXPECT_EQ(GetDibHeight(result), 1);
@@ -404,7 +403,7 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
         DibImage frame = UniformFrame(c.width, c.height, 60);
         ASSERT_NE(frame, nullptr);
-        DibImage result = ZoomImage(frame);
+        DibImage result = ZoomImage(frame, zoom_);
         switch (c.outcome) {
             case Case::kNone:
                 EXPECT_EQ(result, nullptr);
@@ -430,13 +429,62 @@ TEST_F(ZoomTest, AllocationFailure) {
     Set(200, 0, 0);
     DibImage frame = UniformFrame(4, 4, 10);
     FailDibAllocationAfter(1);
-    EXPECT_EQ(ZoomImage(frame), frame);
+    EXPECT_EQ(ZoomImage(frame, zoom_), frame);
     EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + 1);
     // The reduction frees it and gives none.
     Set(50, 0, 0);
     FailDibAllocationAfter(1);
-    EXPECT_EQ(ZoomImage(frame), nullptr);
+    EXPECT_EQ(ZoomImage(frame, zoom_), nullptr);
     EXPECT_EQ(LiveDibBlocks(), liveAtStart_);
+}
+
+}  // namespace
+
+namespace {
+
+// The plan is what the tool explains a missing picture from: its step and size
+// must be what ZoomImage then makes.
+TEST_F(ZoomTest, PlanTellsWhatZoomImageMakes) {
+    struct Case {
+        int32_t zoom, doubleWidth, doubleHeight;
+        int width, height;
+        ZoomStep step;
+        int64_t planWidth, planHeight;
+    };
+    const Case cases[] = {
+        {100, 0, 0, 7, 5, ZoomStep::kNone, 7, 5},
+        {0, 0, 0, 300, 200, ZoomStep::kReduce, 3, 2},
+        {50, 0, 0, 9, 9, ZoomStep::kReduce, 4, 4},
+        {1, 0, 0, 99, 10, ZoomStep::kNoColumn, 0, 0},
+        {200, 0, 0, 5, 3, ZoomStep::kEnlarge, 10, 6},
+        {60, 1, 0, 10, 10, ZoomStep::kEnlarge, 12, 6},
+        {100, 0, 7, 4, 6, ZoomStep::kEnlarge, 8, 6},
+        {1, 1, 0, 40, 200, ZoomStep::kKeepFrame, 40, 200},
+        {200, 0, 0, 40000, 1, ZoomStep::kTooLarge, 80000, 2},
+        {500, 0, 0, 1000, 1000, ZoomStep::kTooLarge, 5000, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zoom << "% " << c.doubleWidth << "/" << c.doubleHeight
+                                        << " of " << c.width << "x" << c.height);
+        Set(c.zoom, c.doubleWidth, c.doubleHeight);
+        const ZoomPlan plan = PlanZoom(c.width, c.height, zoom_);
+        EXPECT_EQ(plan.step, c.step);
+        EXPECT_EQ(plan.width, c.planWidth);
+        EXPECT_EQ(plan.height, c.planHeight);
+        DibImage frame = UniformFrame(c.width, c.height, 30);
+        DibImage result = ZoomImage(frame, zoom_);
+        const bool none = c.step == ZoomStep::kTooLarge || c.step == ZoomStep::kNoColumn;
+        const bool same = c.step == ZoomStep::kNone || c.step == ZoomStep::kKeepFrame;
+        EXPECT_EQ(result == nullptr, none);
+        if (same) {
+            EXPECT_EQ(result, frame);
+        }
+        if (!none) {
+            EXPECT_EQ(GetDibWidth(result), c.planWidth);
+            EXPECT_EQ(GetDibHeight(result), c.planHeight);
+        }
+        FreeDibImage(result);
+    }
 }
 
 }  // namespace
