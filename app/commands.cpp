@@ -99,6 +99,19 @@ void ToggleDoubleHeight(ViewerState& s) {
 
 void ToggleBrowserKeys(ViewerState& s) { s.browserKeys = ToggleFlag(s.browserKeys); }
 
+void AutoDetectCommand(ViewerState& s) {
+    const AutoDetectSwitch change = SwitchAutoDetect(s.detection, s.autoDetect);
+    s.autoDetect = change.autoDetect;
+    if (s.autoDetect == 1) return;
+    if (change.adoptArea) {
+        s.captureArea = change.area;
+        s.selection = kSelectionSet;
+    } else {
+        s.selection = kSelectionNone;
+    }
+    s.eraseNext = 1;
+}
+
 void ResetView(ViewerState& s) {
     if (s.autoDetect == 1) s.autoDetect = 0;
     s.selection = kSelectionNone;

@@ -27,4 +27,7 @@ void ToggleSwapEyes(ViewerState& s);     // 3005
 void ToggleDoubleWidth(ViewerState& s);  // 3015
 void ToggleDoubleHeight(ViewerState& s); // 3020
 void ToggleBrowserKeys(ViewerState& s);  // 3019
+// 3018: the detection switched on or off; switching off adopts a non-empty
+// detected area as the capture area.
+void AutoDetectCommand(ViewerState& s);
 void ResetView(ViewerState& s);          // 3024

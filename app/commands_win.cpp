@@ -159,7 +159,7 @@ void OnDoubleHeight(HWND, int) {
     ToggleDoubleHeight(g_state);
 }
 void OnAutoDetect(HWND, int) {
-    SwitchAutoDetect(g_state);
+    AutoDetectCommand(g_state);
 }
 void OnBrowserKeys(HWND, int) {
     ToggleBrowserKeys(g_state);

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "base/flag.h"
+#include "base/rect.h"
+#include "capture/detect.h"
 #include "capture/dib_image.h"
 #include "imaging/stereo_mode.h"
 
@@ -12,24 +15,6 @@
 struct HWND__;
 struct HINSTANCE__;
 struct IWebBrowser2;
-
-struct Rect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
-
-inline int32_t RectWidth(const Rect& r) { return r.right - r.left; }
-inline int32_t RectHeight(const Rect& r) { return r.bottom - r.top; }
-inline bool operator==(const Rect& a, const Rect& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-};
 
 // SelectionState values.
 enum : int32_t {
@@ -62,10 +47,7 @@ struct ViewerState {
 
     // Automatic capture-area detection.
     int32_t autoDetect = 0;
-    int32_t detectPhase = 0;
-    Rect detectedArea;
-    Point detectSeed;
-    DibImage detectImage = nullptr;
+    DetectionState detection;
 
     // The frame on show.
     DibImage viewImage = nullptr;
@@ -104,9 +86,3 @@ struct ViewerState {
 };
 
 extern ViewerState g_state;
-
-// Flags toggle to the remainder of (value + 1) / 2, so 0 and 1 swap and a
-// restored 2 becomes 1.
-inline int32_t ToggleFlag(int32_t flag) {
-    return static_cast<int32_t>((static_cast<int64_t>(flag) + 1) % 2);
-}

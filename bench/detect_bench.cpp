@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <random>
 
-#include "app/viewer_state.h"
 #include "capture/detect.h"
 #include "capture/dib_image.h"
 
@@ -49,44 +48,37 @@ DibImage Screenshot(uint32_t seed) {
     return f;
 }
 
-void ResetDetection() {
-    FreeDibImage(g_state.detectImage);
-    g_state.detectImage = nullptr;
-    g_state.detectPhase = 0;
-    g_state.detectedArea = Rect{};
-}
-
 void SetPixelsProcessed(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
 }
 
 // Phase 0 around the centre: mask, column counts, edges, and the new reference.
 void BM_SeededStep(benchmark::State& state) {
-    ResetDetection();
+    DetectionState d;
     DibImage frame = Screenshot(1);
-    DetectAreaAroundSeed(frame);  // stores the first reference
-    g_state.detectSeed = Point{kWidth / 2, kHeight / 2};
+    DetectAreaAroundSeed(d, frame);  // stores the first reference
+    d.detectSeed = Point{kWidth / 2, kHeight / 2};
     for (auto _ : state) {
-        g_state.detectPhase = 0;
-        benchmark::DoNotOptimize(DetectAreaAroundSeed(frame));
+        d.detectPhase = 0;
+        benchmark::DoNotOptimize(DetectAreaAroundSeed(d, frame));
     }
-    if (g_state.detectedArea.right != 1630) state.SkipWithError("pair not found");
+    if (d.detectedArea.right != 1630) state.SkipWithError("pair not found");
     SetPixelsProcessed(state);
-    ResetDetection();
+    ResetDetection(d);
     FreeDibImage(frame);
 }
 BENCHMARK(BM_SeededStep)->Unit(benchmark::kMillisecond);
 
 // A still page: one comparison pass, nothing allocated.
 void BM_ChangeStepStillPage(benchmark::State& state) {
-    ResetDetection();
+    DetectionState d;
     DibImage frame = Screenshot(2);
-    g_state.detectImage = CopyDibImage(frame);
-    g_state.detectPhase = 1;
-    for (auto _ : state) benchmark::DoNotOptimize(DetectAreaByChange(frame));
-    if (g_state.detectPhase != 1) state.SkipWithError("still page counted as changed");
+    d.detectImage = CopyDibImage(frame);
+    d.detectPhase = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(DetectAreaByChange(d, frame));
+    if (d.detectPhase != 1) state.SkipWithError("still page counted as changed");
     SetPixelsProcessed(state);
-    ResetDetection();
+    ResetDetection(d);
     FreeDibImage(frame);
 }
 BENCHMARK(BM_ChangeStepStillPage)->Unit(benchmark::kMillisecond);
@@ -96,24 +88,24 @@ BENCHMARK(BM_ChangeStepStillPage)->Unit(benchmark::kMillisecond);
 // a new reference.
 template <typename Paint>
 void ChangeStepAlternating(benchmark::State& state, int left, int top, int right, int bottom, Paint paint) {
-    ResetDetection();
+    DetectionState d;
     DibImage frames[2] = {Screenshot(3), Screenshot(3)};
     paint(frames[0], 0);
     paint(frames[1], 1);
-    g_state.detectImage = CopyDibImage(frames[1]);
-    g_state.detectPhase = 2;
-    g_state.detectedArea = Rect{kWidth, kHeight, 0, 0};
+    d.detectImage = CopyDibImage(frames[1]);
+    d.detectPhase = 2;
+    d.detectedArea = Rect{kWidth, kHeight, 0, 0};
     int turn = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DetectAreaByChange(frames[turn]));
+        benchmark::DoNotOptimize(DetectAreaByChange(d, frames[turn]));
         turn ^= 1;
     }
-    const Rect& a = g_state.detectedArea;
+    const Rect& a = d.detectedArea;
     if (a.left != left || a.top != top || a.right != right - 1 || a.bottom != bottom - 1) {
         state.SkipWithError("changes not found");
     }
     SetPixelsProcessed(state);
-    ResetDetection();
+    ResetDetection(d);
     FreeDibImage(frames[0]);
     FreeDibImage(frames[1]);
 }

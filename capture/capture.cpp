@@ -17,7 +17,7 @@ ComposeSettings ComposeSettingsOf(const ViewerState& s) {
 }
 
 DibImage DispatchFrame(DibImage frame, int forDisplay) {
-    if (g_state.autoDetect == 1) return RunDetectionStep(frame);
+    if (g_state.autoDetect == 1) return RunDetectionStep(g_state.detection, frame);
     // The one place where a frame is composed: the settings are read from the
     // viewer state here and nowhere in the imaging.
     if (forDisplay == 1) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/flag.h"
 #include "imaging/rows.h"
 
 namespace {
@@ -16,9 +17,6 @@ constexpr int kChangedGreenFloor = 50;
 constexpr int64_t kMinChangedPixels = 1000;
 // A line or column joins the rectangle with more changed pixels than this.
 constexpr int32_t kJoinChanges = 30;
-// Counters that live on the stack; larger frames count on the heap.
-constexpr int kLineCounterCapacity = 5000;
-constexpr int kColumnCounterCapacity = 10000;
 // Half-width of the column window around the seed in the first vertical pass.
 constexpr int kSeedWindowHalfWidth = 200;
 // A line with fewer detail pixels ends the region.
@@ -34,31 +32,11 @@ constexpr int kMinGapJump = 200;
 constexpr uint8_t kFlat = 255;
 constexpr uint8_t kDetail = 0;
 
-// Per-line or per-column counters for one call: on the stack up to the
-// capacity a browser area reaches, on the heap beyond it, so that frames of any
-// DibImage size are counted without writing past the end.
-template <int Capacity>
-class Counters {
-public:
-    explicit Counters(int size) {
-        if (size > Capacity) {
-            heap_.assign(static_cast<size_t>(size), 0);
-            data_ = heap_.data();
-        } else {
-            data_ = stack_;
-            std::fill(stack_, stack_ + size, 0);
-        }
-    }
-    Counters(const Counters&) = delete;
-    Counters& operator=(const Counters&) = delete;
-
-    int32_t* data() { return data_; }
-
-private:
-    int32_t stack_[Capacity];
-    std::vector<int32_t> heap_;
-    int32_t* data_;
-};
+// Zeroed counters for one step, in storage kept by the state from step to step.
+int32_t* ZeroedCounters(std::vector<int32_t>& counts, int size) {
+    counts.assign(static_cast<size_t>(size), 0);
+    return counts.data();
+}
 
 // The pixel rows of an image, addressed by picture line (y from the top).
 struct Rows {
@@ -79,26 +57,26 @@ Rect EmptyStartArea(int width, int height) { return Rect{width, height, 0, 0}; }
 
 // The start both steps share. True when a reference of the frame's size is
 // there to work with; otherwise the reference has been stored or discarded.
-bool HasComparableReference(DibImage frame) {
+bool HasComparableReference(DetectionState& d, DibImage frame) {
     const int width = GetDibWidth(frame);
     const int height = GetDibHeight(frame);
-    if (g_state.detectImage == nullptr) {
-        g_state.detectImage = CopyDibImage(frame);
-        g_state.detectedArea = EmptyStartArea(width, height);
+    if (d.detectImage == nullptr) {
+        d.detectImage = CopyDibImage(frame);
+        d.detectedArea = EmptyStartArea(width, height);
         return false;
     }
-    if (GetDibWidth(g_state.detectImage) != width || GetDibHeight(g_state.detectImage) != height) {
+    if (GetDibWidth(d.detectImage) != width || GetDibHeight(d.detectImage) != height) {
         // The window was resized: the next frame becomes the reference.
-        FreeDibImage(g_state.detectImage);
-        g_state.detectImage = nullptr;
+        FreeDibImage(d.detectImage);
+        d.detectImage = nullptr;
         return false;
     }
     return true;
 }
 
-void ReplaceReference(DibImage frame) {
-    FreeDibImage(g_state.detectImage);
-    g_state.detectImage = CopyDibImage(frame);
+void ReplaceReference(DetectionState& d, DibImage frame) {
+    FreeDibImage(d.detectImage);
+    d.detectImage = CopyDibImage(frame);
 }
 
 // Turns the green bytes into the detail mask. Lines run from the bottom up and
@@ -205,7 +183,7 @@ int FindRightEdge(const int32_t* count, int sx, int width, int probeThreshold) {
 }
 
 // Analyses a reference of at least one pixel; its green bytes become the mask.
-Rect AnalyseAroundSeed(const Rows& rows, Point seed) {
+Rect AnalyseAroundSeed(const Rows& rows, Point seed, std::vector<int32_t>& columnCounts) {
     BuildDetailMask(rows);
     // A click may land on the column just right of the frame (odd client
     // width) or elsewhere off it; the scans start inside the frame.
@@ -214,13 +192,13 @@ Rect AnalyseAroundSeed(const Rows& rows, Point seed) {
 
     const Span first = VerticalPass(rows, sy, std::max(0, sx - kSeedWindowHalfWidth),
                                     std::min(rows.width, sx + kSeedWindowHalfWidth));
-    Counters<kColumnCounterCapacity> columns(rows.width);
-    CountColumnDetail(rows, first, columns.data());
+    int32_t* columns = ZeroedCounters(columnCounts, rows.width);
+    CountColumnDetail(rows, first, columns);
     const int probeThreshold = (first.bottom - first.top) / kGapProbeDivisor;
 
     Rect area;
-    area.left = FindLeftEdge(columns.data(), sx, probeThreshold);
-    area.right = FindRightEdge(columns.data(), sx, rows.width, probeThreshold);
+    area.left = FindLeftEdge(columns, sx, probeThreshold);
+    area.right = FindRightEdge(columns, sx, rows.width, probeThreshold);
     const Span second = VerticalPass(rows, sy, area.left, area.right);
     area.top = second.top;
     area.bottom = second.bottom;
@@ -246,83 +224,87 @@ int64_t CountChanges(const Rows& frame, const Rows& reference, int32_t* lines, i
 
 }  // namespace
 
-DibImage DetectAreaAroundSeed(DibImage frame) {
+void ResetDetection(DetectionState& d) {
+    FreeDibImage(d.detectImage);
+    d.detectImage = nullptr;
+    d.detectPhase = 0;
+    d.detectedArea = Rect{};
+    d.detectSeed = Point{};
+}
+
+DibImage DetectAreaAroundSeed(DetectionState& d, DibImage frame) {
     if (frame == nullptr) return nullptr;
-    if (!HasComparableReference(frame)) return frame;
+    if (!HasComparableReference(d, frame)) return frame;
 
     // The reference is about to be replaced, so its own memory holds the mask.
-    const Rows reference = RowsOf(g_state.detectImage);
+    const Rows reference = RowsOf(d.detectImage);
     if (reference.width > 0 && reference.height > 0) {
-        g_state.detectedArea = AnalyseAroundSeed(reference, g_state.detectSeed);
+        d.detectedArea = AnalyseAroundSeed(reference, d.detectSeed, d.columnCounts);
     } else {
-        g_state.detectedArea = EmptyStartArea(reference.width, reference.height);
+        d.detectedArea = EmptyStartArea(reference.width, reference.height);
     }
-    g_state.detectPhase = 1;
-    ReplaceReference(frame);
+    d.detectPhase = 1;
+    ReplaceReference(d, frame);
     return frame;
 }
 
-DibImage DetectAreaByChange(DibImage frame) {
+DibImage DetectAreaByChange(DetectionState& d, DibImage frame) {
     if (frame == nullptr) return nullptr;
-    if (!HasComparableReference(frame)) return frame;
+    if (!HasComparableReference(d, frame)) return frame;
 
     const Rows now = RowsOf(frame);
-    Counters<kLineCounterCapacity> lines(now.height);
-    Counters<kColumnCounterCapacity> columns(now.width);
-    const int64_t total = CountChanges(now, RowsOf(g_state.detectImage), lines.data(), columns.data());
+    int32_t* lines = ZeroedCounters(d.lineCounts, now.height);
+    int32_t* columns = ZeroedCounters(d.columnCounts, now.width);
+    const int64_t total = CountChanges(now, RowsOf(d.detectImage), lines, columns);
     if (total < kMinChangedPixels) return frame;
 
-    if (g_state.detectPhase == 1) {
-        g_state.detectPhase = 2;
-        g_state.detectedArea = EmptyStartArea(now.width, now.height);
+    if (d.detectPhase == 1) {
+        d.detectPhase = 2;
+        d.detectedArea = EmptyStartArea(now.width, now.height);
     }
-    Rect& area = g_state.detectedArea;
+    Rect& area = d.detectedArea;
     for (int y = 0; y < now.height; ++y) {
-        if (lines.data()[y] > kJoinChanges) {
+        if (lines[y] > kJoinChanges) {
             area.top = std::min(area.top, y);
             area.bottom = std::max(area.bottom, y);
         }
     }
     for (int x = 0; x < now.width; ++x) {
-        if (columns.data()[x] > kJoinChanges) {
+        if (columns[x] > kJoinChanges) {
             area.left = std::min(area.left, x);
             area.right = std::max(area.right, x);
         }
     }
-    ReplaceReference(frame);
+    ReplaceReference(d, frame);
     return frame;
 }
 
-DibImage RunDetectionStep(DibImage frame) {
-    if (g_state.detectPhase != 0) return DetectAreaByChange(frame);
-    DibImage result = DetectAreaAroundSeed(frame);
-    g_state.detectSeed = Point{GetDibWidth(result) / 2, GetDibHeight(result) / 2};
+DibImage RunDetectionStep(DetectionState& d, DibImage frame) {
+    if (d.detectPhase != 0) return DetectAreaByChange(d, frame);
+    DibImage result = DetectAreaAroundSeed(d, frame);
+    d.detectSeed = Point{GetDibWidth(result) / 2, GetDibHeight(result) / 2};
     return result;
 }
 
-void SwitchAutoDetect(ViewerState& s) {
-    if (s.detectImage != nullptr) {
-        FreeDibImage(s.detectImage);
-        s.detectImage = nullptr;
+AutoDetectSwitch SwitchAutoDetect(DetectionState& d, int32_t autoDetect) {
+    FreeDibImage(d.detectImage);
+    d.detectImage = nullptr;
+    d.detectPhase = 0;
+    AutoDetectSwitch result;
+    result.autoDetect = ToggleFlag(autoDetect);
+    const Rect& area = d.detectedArea;
+    if (result.autoDetect != 1 && area.top < area.bottom && area.left < area.right) {
+        result.adoptArea = true;
+        result.area = area;
     }
-    s.detectPhase = 0;
-    s.autoDetect = ToggleFlag(s.autoDetect);
-    if (s.autoDetect == 1) return;
-    const Rect& area = s.detectedArea;
-    if (area.top < area.bottom && area.left < area.right) {
-        s.captureArea = area;
-        s.selection = kSelectionSet;
-    } else {
-        s.selection = kSelectionNone;
-    }
-    s.eraseNext = 1;
+    return result;
 }
 
-bool SeedClick(ViewerState& s, int x, int y) {
+bool SeedClick(DetectionState& d, int32_t autoDetect, int x, int y) {
     // Leaving the mode by another command keeps the phase; a click then is an
     // ordinary press that starts a drag, not a seed for a detection that is off.
-    if (s.autoDetect != 1 || s.detectPhase != 1) return false;
-    s.detectSeed = Point{x, y};
-    s.detectPhase = 0;
+    if (autoDetect != 1 || d.detectPhase != 1) return false;
+    d.detectSeed = Point{x, y};
+    d.detectPhase = 0;
     return true;
 }

@@ -13,7 +13,7 @@ void FormatStatusText(const ViewerState& s, const char* statusFormat, const char
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #endif
     if (s.autoDetect != 0) {
-        const Rect& a = s.detectedArea;
+        const Rect& a = s.detection.detectedArea;
         std::snprintf(out, size, detectFormat, a.left, a.top,
                       static_cast<int32_t>(static_cast<int64_t>(a.right) - a.left),
                       static_cast<int32_t>(static_cast<int64_t>(a.bottom) - a.top));

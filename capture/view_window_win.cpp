@@ -92,7 +92,7 @@ void OutlineDetectedArea(HDC dc, int width, int height) {
     HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 255, 0));
     HGDIOBJ old = SelectObject(dc, pen);
     SetROP2(dc, R2_NOT);
-    const Rect& a = g_state.detectedArea;
+    const Rect& a = g_state.detection.detectedArea;
     MoveToEx(dc, 0, a.top, nullptr);
     LineTo(dc, width, a.top);
     MoveToEx(dc, 0, a.bottom, nullptr);
@@ -186,7 +186,7 @@ void DrawCrosshairs(HWND hwnd, const GestureEffects& effects) {
 // The state is stored before the effects run: releasing the capture sends
 // WM_CAPTURECHANGED back here, which must find the gesture over.
 void ApplyGestureEffects(HWND hwnd, const GestureEffects& effects) {
-    if (effects.seed) SeedClick(g_state, effects.seedAt.x, effects.seedAt.y);
+    if (effects.seed) SeedClick(g_state.detection, g_state.autoDetect, effects.seedAt.x, effects.seedAt.y);
     if (effects.takeCapture) SetCapture(hwnd);
     if (effects.releaseCapture && GetCapture() == hwnd) ReleaseCapture();
     DrawCrosshairs(hwnd, effects);
@@ -199,7 +199,7 @@ void OnGesture(HWND hwnd, GestureEvent event, LPARAM lParam) {
     GestureInput input;
     input.event = event;
     input.at = {SignedX(lParam), SignedY(lParam)};
-    input.awaitingSeed = g_state.autoDetect == 1 && g_state.detectPhase == 1;
+    input.awaitingSeed = g_state.autoDetect == 1 && g_state.detection.detectPhase == 1;
     const GestureStep step = StepGesture(GestureStateOf(g_state), input);
     StoreGestureState(g_state, step.state);
     ApplyGestureEffects(hwnd, step.effects);

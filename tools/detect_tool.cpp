@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/viewer_state.h"
 #include "capture/detect.h"
 #include "capture/dib_image.h"
 #include "tools/picture_file.h"
@@ -49,31 +48,19 @@ bool ParseClick(const char* arg, int* x, int* y) {
     return ParseCoordinate(p + 1, &p, y) && *p == '\0';
 }
 
-// The state of the mode right after it is switched on.
-void StartDetection() {
-    FreeDibImage(g_state.detectImage);
-    g_state.detectImage = nullptr;
-    g_state.detectPhase = 0;
-    g_state.detectedArea = Rect{};
-    g_state.detectSeed = Point{};
-    g_state.autoDetect = 1;
-}
+// The tool runs the detection as the view does while the mode is on.
+constexpr int32_t kModeOn = 1;
 
-void EndDetection() {
-    FreeDibImage(g_state.detectImage);
-    g_state.detectImage = nullptr;
-}
-
-void PrintState(FILE* out) {
-    const Rect& a = g_state.detectedArea;
-    std::fprintf(out, "phase=%d area=%d,%d,%d,%d seed=%d,%d\n", static_cast<int>(g_state.detectPhase),
+void PrintState(const DetectionState& d, FILE* out) {
+    const Rect& a = d.detectedArea;
+    std::fprintf(out, "phase=%d area=%d,%d,%d,%d seed=%d,%d\n", static_cast<int>(d.detectPhase),
                  static_cast<int>(a.left), static_cast<int>(a.top), static_cast<int>(a.right),
-                 static_cast<int>(a.bottom), static_cast<int>(g_state.detectSeed.x),
-                 static_cast<int>(g_state.detectSeed.y));
+                 static_cast<int>(a.bottom), static_cast<int>(d.detectSeed.x),
+                 static_cast<int>(d.detectSeed.y));
 }
 
 // One frame through the detection road of a capture; 0 or an exit code.
-int RunFrame(const char* path, FILE* out, FILE* err) {
+int RunFrame(DetectionState& d, const char* path, FILE* out, FILE* err) {
     DibImage frame = nullptr;
     PictureFormat format = PictureFormat::kBmp;
     std::string problem;
@@ -81,13 +68,13 @@ int RunFrame(const char* path, FILE* out, FILE* err) {
         std::fprintf(err, "tarven-detect: %s: %s\n", path, problem.c_str());
         return kExitUsage;
     }
-    DibImage result = RunDetectionStep(frame);
+    DibImage result = RunDetectionStep(d, frame);
     if (result == nullptr) {
         std::fprintf(err, "tarven-detect: %s: no image\n", path);
         return kExitNoImage;
     }
     FreeDibImage(result);  // the detection hands the frame back; it keeps its own copy
-    PrintState(out);
+    PrintState(d, out);
     return 0;
 }
 
@@ -108,16 +95,17 @@ int RunDetectTool(int argc, char** argv, FILE* out, FILE* err) {
         }
     }
 
-    StartDetection();
+    DetectionState detection;  // as right after the mode is switched on
     int code = 0;
     for (int i = 1; i < argc && code == 0; ++i) {
         int x = 0, y = 0;
         if (IsClick(argv[i]) && ParseClick(argv[i], &x, &y)) {
-            SeedClick(g_state, x, y);  // taken only while the phase is 1, as in the view
+            // Taken only while the phase is 1, as in the view.
+            SeedClick(detection, kModeOn, x, y);
         } else {
-            code = RunFrame(argv[i], out, err);
+            code = RunFrame(detection, argv[i], out, err);
         }
     }
-    EndDetection();
+    ResetDetection(detection);
     return code;
 }

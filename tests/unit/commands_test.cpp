@@ -123,7 +123,7 @@ TEST(Commands, ResetClearsThePicture) {
     s.offsetX = 4;
     s.offsetY = -2;
     s.zoomPercent = 250;
-    s.detectedArea = {1, 2, 300, 400};
+    s.detection.detectedArea = {1, 2, 300, 400};
     ResetView(s);
     EXPECT_EQ(s.autoDetect, 0);
     EXPECT_EQ(s.selection, 0);

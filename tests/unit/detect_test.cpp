@@ -11,7 +11,10 @@
 #include <random>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
+#include "unit/imaging_fixture.h"
 
 static void PrintTo(const Rect& r, std::ostream* os) {
     *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
@@ -66,52 +69,44 @@ std::vector<uint8_t> Bytes(DibImage f) {
     return std::vector<uint8_t>(p, p + n);
 }
 
-using Step = DibImage (*)(DibImage);
+using Step = DibImage (*)(DetectionState&, DibImage);
 
-// Runs a step and checks that it hands the very frame back, untouched.
-void RunStep(Step step, DibImage frame) {
-    const std::vector<uint8_t> before = Bytes(frame);
-    EXPECT_EQ(step(frame), frame);
-    EXPECT_TRUE(Bytes(frame) == before) << "the step modified the frame";
-}
-
-// The reference is a separate copy holding exactly the frame's pixels.
-void ExpectReferenceIs(DibImage frame) {
-    ASSERT_NE(g_state.detectImage, nullptr);
-    EXPECT_NE(g_state.detectImage, frame);
-    EXPECT_TRUE(Bytes(g_state.detectImage) == Bytes(frame)) << "reference differs from the frame";
-}
-
-class DetectTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ClearDetection();
-        liveAtStart_ = LiveDibBlocks();
-    }
+// Each test runs the detection on a viewer record of its own (s_), whose
+// detection state is d_; the command and the click take the mode from s_.
+class DetectTest : public ImageLeakTest {
+   protected:
     void TearDown() override {
-        FailDibAllocationAfter(0);
         ClearDetection();
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
+        ImageLeakTest::TearDown();
     }
-    static void ClearDetection() {
-        FreeDibImage(g_state.detectImage);
-        g_state.detectImage = nullptr;
-        g_state.detectPhase = 0;
-        g_state.detectedArea = Rect{};
-        g_state.detectSeed = Point{};
-        g_state.autoDetect = 0;
-        g_state.selection = kSelectionNone;
-        g_state.captureArea = Rect{};
-        g_state.eraseNext = 0;
+    void ClearDetection() {
+        ResetDetection(d_);
+        s_.autoDetect = 0;
+        s_.selection = kSelectionNone;
+        s_.captureArea = Rect{};
+        s_.eraseNext = 0;
     }
     // State of a running detection: the given phase, area and reference.
-    static void Arm(int phase, DibImage reference, Rect area) {
-        FreeDibImage(g_state.detectImage);
-        g_state.detectImage = CopyDibImage(reference);
-        g_state.detectPhase = phase;
-        g_state.detectedArea = area;
+    void Arm(int phase, DibImage reference, Rect area) {
+        FreeDibImage(d_.detectImage);
+        d_.detectImage = CopyDibImage(reference);
+        d_.detectPhase = phase;
+        d_.detectedArea = area;
     }
-    long liveAtStart_ = 0;
+    // Runs a step and checks that it hands the very frame back, untouched.
+    void RunStep(Step step, DibImage frame) {
+        const std::vector<uint8_t> before = Bytes(frame);
+        EXPECT_EQ(step(d_, frame), frame);
+        EXPECT_TRUE(Bytes(frame) == before) << "the step modified the frame";
+    }
+    // The reference is a separate copy holding exactly the frame's pixels.
+    void ExpectReferenceIs(DibImage frame) {
+        ASSERT_NE(d_.detectImage, nullptr);
+        EXPECT_NE(d_.detectImage, frame);
+        EXPECT_TRUE(Bytes(d_.detectImage) == Bytes(frame)) << "reference differs from the frame";
+    }
+    ViewerState s_;
+    DetectionState& d_ = s_.detection;
 };
 
 // --- common start -----------------------------------------------------------
@@ -123,16 +118,16 @@ TEST_F(DetectTest, FirstFrameStoresReferenceAndEmptyStartValue) {
     } cases[] = {{DetectAreaAroundSeed, 0}, {DetectAreaByChange, 1}, {DetectAreaByChange, 2}};
     for (const auto& c : cases) {
         ClearDetection();
-        g_state.detectPhase = c.phase;
-        g_state.detectedArea = Rect{1, 2, 3, 4};
+        d_.detectPhase = c.phase;
+        d_.detectedArea = Rect{1, 2, 3, 4};
         Frame f = MakeFrame(1000, 500, kPage);
         RunStep(c.step, f.get());
         ExpectReferenceIs(f.get());
         // The title then reads x0=1000, y0=500, width=-1000, height=-500.
-        EXPECT_EQ(g_state.detectedArea, (Rect{1000, 500, 0, 0}));
-        EXPECT_EQ(RectWidth(g_state.detectedArea), -1000);
-        EXPECT_EQ(RectHeight(g_state.detectedArea), -500);
-        EXPECT_EQ(g_state.detectPhase, c.phase);
+        EXPECT_EQ(d_.detectedArea, (Rect{1000, 500, 0, 0}));
+        EXPECT_EQ(RectWidth(d_.detectedArea), -1000);
+        EXPECT_EQ(RectHeight(d_.detectedArea), -500);
+        EXPECT_EQ(d_.detectPhase, c.phase);
     }
 }
 
@@ -140,18 +135,18 @@ TEST_F(DetectTest, NoFrameGivesNoFrameAndKeepsTheState) {
     Frame ref = MakeFrame(20, 10, kPage);
     for (Step step : {DetectAreaAroundSeed, DetectAreaByChange}) {
         Arm(1, ref.get(), Rect{1, 2, 3, 4});
-        DibImage kept = g_state.detectImage;
-        EXPECT_EQ(step(nullptr), nullptr);
-        EXPECT_EQ(g_state.detectImage, kept);
-        EXPECT_EQ(g_state.detectedArea, (Rect{1, 2, 3, 4}));
-        EXPECT_EQ(g_state.detectPhase, 1);
+        DibImage kept = d_.detectImage;
+        EXPECT_EQ(step(d_, nullptr), nullptr);
+        EXPECT_EQ(d_.detectImage, kept);
+        EXPECT_EQ(d_.detectedArea, (Rect{1, 2, 3, 4}));
+        EXPECT_EQ(d_.detectPhase, 1);
     }
     // A seeded analysis of no frame leaves the seed at (0, 0).
     Arm(0, ref.get(), Rect{});
-    g_state.detectSeed = Point{7, 7};
-    EXPECT_EQ(RunDetectionStep(nullptr), nullptr);
-    EXPECT_EQ(g_state.detectSeed.x, 0);
-    EXPECT_EQ(g_state.detectSeed.y, 0);
+    d_.detectSeed = Point{7, 7};
+    EXPECT_EQ(RunDetectionStep(d_, nullptr), nullptr);
+    EXPECT_EQ(d_.detectSeed.x, 0);
+    EXPECT_EQ(d_.detectSeed.y, 0);
 }
 
 TEST_F(DetectTest, SizeMismatchDropsReferenceAndNextFrameRestarts) {
@@ -166,14 +161,14 @@ TEST_F(DetectTest, SizeMismatchDropsReferenceAndNextFrameRestarts) {
         Arm(phase, ref.get(), Rect{5, 6, 7, 8});
         Frame f = MakeFrame(c.width, c.height, Bgr{0, 255, 0});
         RunStep(c.step, f.get());
-        EXPECT_EQ(g_state.detectImage, nullptr);
-        EXPECT_EQ(g_state.detectPhase, phase);
-        EXPECT_EQ(g_state.detectedArea, (Rect{5, 6, 7, 8}));
+        EXPECT_EQ(d_.detectImage, nullptr);
+        EXPECT_EQ(d_.detectPhase, phase);
+        EXPECT_EQ(d_.detectedArea, (Rect{5, 6, 7, 8}));
 
         RunStep(c.step, f.get());
         ExpectReferenceIs(f.get());
-        EXPECT_EQ(g_state.detectedArea, (Rect{c.width, c.height, 0, 0}));
-        EXPECT_EQ(g_state.detectPhase, phase);
+        EXPECT_EQ(d_.detectedArea, (Rect{c.width, c.height, 0, 0}));
+        EXPECT_EQ(d_.detectPhase, phase);
     }
 }
 
@@ -185,31 +180,31 @@ TEST_F(DetectTest, FailedReferenceCopyIsRetriedByTheNextFrame) {
     // First frame: no reference can be made.
     FailDibAllocationAfter(1);
     RunStep(DetectAreaAroundSeed, still.get());
-    EXPECT_EQ(g_state.detectImage, nullptr);
-    EXPECT_EQ(g_state.detectedArea, (Rect{300, 200, 0, 0}));
+    EXPECT_EQ(d_.detectImage, nullptr);
+    EXPECT_EQ(d_.detectedArea, (Rect{300, 200, 0, 0}));
     RunStep(DetectAreaAroundSeed, still.get());
     ExpectReferenceIs(still.get());
-    EXPECT_EQ(g_state.detectPhase, 0);
+    EXPECT_EQ(d_.detectPhase, 0);
 
     // The seeded analysis completes, but its new reference cannot be made.
-    g_state.detectSeed = Point{10, 10};
+    d_.detectSeed = Point{10, 10};
     FailDibAllocationAfter(1);
     RunStep(DetectAreaAroundSeed, still.get());
-    EXPECT_EQ(g_state.detectImage, nullptr);
-    EXPECT_EQ(g_state.detectPhase, 1);
-    EXPECT_EQ(g_state.detectedArea, (Rect{12, 11, 10, 9}));
+    EXPECT_EQ(d_.detectImage, nullptr);
+    EXPECT_EQ(d_.detectPhase, 1);
+    EXPECT_EQ(d_.detectedArea, (Rect{12, 11, 10, 9}));
     // The change step then starts over from the common start.
     RunStep(DetectAreaByChange, moved.get());
     ExpectReferenceIs(moved.get());
-    EXPECT_EQ(g_state.detectedArea, (Rect{300, 200, 0, 0}));
-    EXPECT_EQ(g_state.detectPhase, 1);
+    EXPECT_EQ(d_.detectedArea, (Rect{300, 200, 0, 0}));
+    EXPECT_EQ(d_.detectPhase, 1);
 
     // Enough changes, and the replacement reference cannot be made.
     FailDibAllocationAfter(1);
     RunStep(DetectAreaByChange, still.get());
-    EXPECT_EQ(g_state.detectImage, nullptr);
-    EXPECT_EQ(g_state.detectPhase, 2);
-    EXPECT_EQ(g_state.detectedArea, (Rect{300, 0, 0, 9}));
+    EXPECT_EQ(d_.detectImage, nullptr);
+    EXPECT_EQ(d_.detectPhase, 2);
+    EXPECT_EQ(d_.detectedArea, (Rect{300, 0, 0, 9}));
 }
 
 // --- seeded analysis ----------------------------------------------------------
@@ -230,18 +225,18 @@ TEST_F(DetectTest, UniformFrameGivesTheEmptyRectangleAroundTheSeed) {
         Frame busy = MakeFrame(c.width, c.height, kPage);
         Texture(busy.get(), Rect{0, 0, c.width, c.height});
         RunStep(DetectAreaAroundSeed, uniform.get());
-        g_state.detectSeed = Point{c.sx, c.sy};
+        d_.detectSeed = Point{c.sx, c.sy};
         RunStep(DetectAreaAroundSeed, busy.get());
-        EXPECT_EQ(g_state.detectedArea, (Rect{c.sx + 2, c.sy + 1, c.sx, c.sy - 1}));
-        EXPECT_EQ(g_state.detectPhase, 1);
+        EXPECT_EQ(d_.detectedArea, (Rect{c.sx + 2, c.sy + 1, c.sx, c.sy - 1}));
+        EXPECT_EQ(d_.detectPhase, 1);
         ExpectReferenceIs(busy.get());
 
-        g_state.autoDetect = 1;
-        g_state.captureArea = Rect{1, 1, 50, 50};
-        g_state.selection = kSelectionSet;
-        SwitchAutoDetect(g_state);
-        EXPECT_EQ(g_state.selection, kSelectionNone);
-        EXPECT_EQ(g_state.captureArea, (Rect{1, 1, 50, 50}));
+        s_.autoDetect = 1;
+        s_.captureArea = Rect{1, 1, 50, 50};
+        s_.selection = kSelectionSet;
+        AutoDetectCommand(s_);
+        EXPECT_EQ(s_.selection, kSelectionNone);
+        EXPECT_EQ(s_.captureArea, (Rect{1, 1, 50, 50}));
     }
 }
 
@@ -263,9 +258,9 @@ TEST_F(DetectTest, SeedOutsideTheFrameIsTakenInside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "seed " << c.sx << "," << c.sy);
         Arm(0, uniform.get(), Rect{});
-        g_state.detectSeed = Point{c.sx, c.sy};
+        d_.detectSeed = Point{c.sx, c.sy};
         RunStep(DetectAreaAroundSeed, uniform.get());
-        EXPECT_EQ(g_state.detectedArea, c.expected);
+        EXPECT_EQ(d_.detectedArea, c.expected);
     }
 }
 
@@ -297,9 +292,9 @@ TEST_F(DetectTest, GapJumpNeedsAFilledProbeColumnAndAFarEmptyColumn) {
         Texture(f.get(), c.a);
         Texture(f.get(), c.b);
         Arm(0, f.get(), Rect{});
-        g_state.detectSeed = c.seed;
+        d_.detectSeed = c.seed;
         RunStep(DetectAreaAroundSeed, f.get());
-        EXPECT_EQ(g_state.detectedArea, (Rect{c.expectedLeft, 100, c.expectedRight, 200}));
+        EXPECT_EQ(d_.detectedArea, (Rect{c.expectedLeft, 100, c.expectedRight, 200}));
     }
 }
 
@@ -346,74 +341,74 @@ TEST_F(DetectTest, ScreenshotSeededInTheMiddleFindsThePairAcrossTheGap) {
         RunStep(RunDetectionStep, page.frame.get());
         RunStep(RunDetectionStep, page.frame.get());
         const Rect& p = page.pair;
-        EXPECT_EQ(g_state.detectedArea, (Rect{p.left, p.top, p.right, p.bottom}));
-        EXPECT_EQ(g_state.detectPhase, 1);
-        EXPECT_EQ(g_state.detectSeed.x, 960);
-        EXPECT_EQ(g_state.detectSeed.y, 540);
+        EXPECT_EQ(d_.detectedArea, (Rect{p.left, p.top, p.right, p.bottom}));
+        EXPECT_EQ(d_.detectPhase, 1);
+        EXPECT_EQ(d_.detectSeed.x, 960);
+        EXPECT_EQ(d_.detectSeed.y, 540);
     }
     // A wider gap stops the rectangle at the left photo.
     ClearDetection();
     Page wide = MakeScreenshot(40, 7);
     RunStep(RunDetectionStep, wide.frame.get());
     RunStep(RunDetectionStep, wide.frame.get());
-    EXPECT_EQ(g_state.detectedArea, (Rect{420, 300, 1020, 780}));
+    EXPECT_EQ(d_.detectedArea, (Rect{420, 300, 1020, 780}));
 }
 
 TEST_F(DetectTest, ClickAnalysesAroundThePointAndPhaseReturnsToOne) {
     Frame f = MakeFrame(800, 400, kPage);
     Texture(f.get(), Rect{40, 20, 240, 120});
     Texture(f.get(), Rect{560, 260, 760, 380});
-    g_state.autoDetect = 1;
+    s_.autoDetect = 1;
     RunStep(RunDetectionStep, f.get());
     RunStep(RunDetectionStep, f.get());
     // The centre lies on flat page.
-    EXPECT_EQ(g_state.detectedArea, (Rect{402, 201, 400, 199}));
-    ASSERT_EQ(g_state.detectPhase, 1);
+    EXPECT_EQ(d_.detectedArea, (Rect{402, 201, 400, 199}));
+    ASSERT_EQ(d_.detectPhase, 1);
 
     const struct {
         int x, y;
         Rect expected;
     } clicks[] = {{650, 300, {560, 260, 760, 380}}, {100, 50, {40, 20, 240, 120}}};
     for (const auto& c : clicks) {
-        EXPECT_TRUE(SeedClick(g_state, c.x, c.y));
-        EXPECT_EQ(g_state.detectPhase, 0);
-        EXPECT_EQ(g_state.detectSeed.x, c.x);
-        EXPECT_EQ(g_state.detectSeed.y, c.y);
+        EXPECT_TRUE(SeedClick(d_, s_.autoDetect, c.x, c.y));
+        EXPECT_EQ(d_.detectPhase, 0);
+        EXPECT_EQ(d_.detectSeed.x, c.x);
+        EXPECT_EQ(d_.detectSeed.y, c.y);
         RunStep(RunDetectionStep, f.get());
-        EXPECT_EQ(g_state.detectedArea, c.expected);
-        EXPECT_EQ(g_state.detectPhase, 1);
-        EXPECT_EQ(g_state.detectSeed.x, 400);
-        EXPECT_EQ(g_state.detectSeed.y, 200);
+        EXPECT_EQ(d_.detectedArea, c.expected);
+        EXPECT_EQ(d_.detectPhase, 1);
+        EXPECT_EQ(d_.detectSeed.x, 400);
+        EXPECT_EQ(d_.detectSeed.y, 200);
         // A still page changes nothing until the next click.
         RunStep(RunDetectionStep, f.get());
-        EXPECT_EQ(g_state.detectedArea, c.expected);
-        EXPECT_EQ(g_state.detectPhase, 1);
+        EXPECT_EQ(d_.detectedArea, c.expected);
+        EXPECT_EQ(d_.detectPhase, 1);
     }
 }
 
 TEST_F(DetectTest, ClickOutsidePhaseOneIsNotTaken) {
-    g_state.autoDetect = 1;
+    s_.autoDetect = 1;
     for (int phase : {0, 2, 1}) {
-        if (phase == 1) g_state.autoDetect = 0;  // the mode was left by another command
-        g_state.detectPhase = phase;
-        g_state.detectSeed = Point{3, 4};
-        EXPECT_FALSE(SeedClick(g_state, 250, 180));
-        EXPECT_EQ(g_state.detectPhase, phase);
-        EXPECT_EQ(g_state.detectSeed.x, 3);
-        EXPECT_EQ(g_state.detectSeed.y, 4);
+        if (phase == 1) s_.autoDetect = 0;  // the mode was left by another command
+        d_.detectPhase = phase;
+        d_.detectSeed = Point{3, 4};
+        EXPECT_FALSE(SeedClick(d_, s_.autoDetect, 250, 180));
+        EXPECT_EQ(d_.detectPhase, phase);
+        EXPECT_EQ(d_.detectSeed.x, 3);
+        EXPECT_EQ(d_.detectSeed.y, 4);
     }
 }
 
 TEST_F(DetectTest, CentreSeedIsSetAfterEverySeededStep) {
     Frame f = MakeFrame(1001, 601, kPage);
-    g_state.detectSeed = Point{5, 5};
+    d_.detectSeed = Point{5, 5};
     RunStep(RunDetectionStep, f.get());  // stores the reference
-    EXPECT_EQ(g_state.detectSeed.x, 500);
-    EXPECT_EQ(g_state.detectSeed.y, 300);
-    EXPECT_EQ(g_state.detectPhase, 0);
+    EXPECT_EQ(d_.detectSeed.x, 500);
+    EXPECT_EQ(d_.detectSeed.y, 300);
+    EXPECT_EQ(d_.detectPhase, 0);
     RunStep(RunDetectionStep, f.get());  // analyses
-    EXPECT_EQ(g_state.detectPhase, 1);
-    EXPECT_EQ(g_state.detectedArea, (Rect{502, 301, 500, 299}));
+    EXPECT_EQ(d_.detectPhase, 1);
+    EXPECT_EQ(d_.detectedArea, (Rect{502, 301, 500, 299}));
 }
 
 TEST_F(DetectTest, TinyAndEmptyFramesRunThroughTheMode) {
@@ -423,26 +418,26 @@ TEST_F(DetectTest, TinyAndEmptyFramesRunThroughTheMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
         ClearDetection();
-        g_state.autoDetect = 1;
+        s_.autoDetect = 1;
         Frame dark = MakeFrame(c.width, c.height, Bgr{0, 0, 0});
         Frame lit = MakeFrame(c.width, c.height, Bgr{0, 255, 0});
-        g_state.detectSeed = Point{c.width, c.height};  // off the frame
+        d_.detectSeed = Point{c.width, c.height};  // off the frame
         RunStep(RunDetectionStep, dark.get());
-        EXPECT_EQ(g_state.detectPhase, 0);
+        EXPECT_EQ(d_.detectPhase, 0);
         RunStep(RunDetectionStep, lit.get());
-        EXPECT_EQ(g_state.detectPhase, 1);
-        EXPECT_EQ(g_state.detectSeed.x, c.width / 2);
-        EXPECT_EQ(g_state.detectSeed.y, c.height / 2);
+        EXPECT_EQ(d_.detectPhase, 1);
+        EXPECT_EQ(d_.detectSeed.x, c.width / 2);
+        EXPECT_EQ(d_.detectSeed.y, c.height / 2);
         if (c.height == 0) {
-            EXPECT_EQ(g_state.detectedArea, (Rect{c.width, 0, 0, 0}));
+            EXPECT_EQ(d_.detectedArea, (Rect{c.width, 0, 0, 0}));
         }
-        const Rect analysed = g_state.detectedArea;
+        const Rect analysed = d_.detectedArea;
         RunStep(RunDetectionStep, dark.get());  // far below 1000 changes
-        EXPECT_EQ(g_state.detectPhase, 1);
-        EXPECT_EQ(g_state.detectedArea, analysed);
-        EXPECT_TRUE(SeedClick(g_state, 65535, 65535));
+        EXPECT_EQ(d_.detectPhase, 1);
+        EXPECT_EQ(d_.detectedArea, analysed);
+        EXPECT_TRUE(SeedClick(d_, s_.autoDetect, 65535, 65535));
         RunStep(RunDetectionStep, lit.get());
-        EXPECT_EQ(g_state.detectPhase, 1);
+        EXPECT_EQ(d_.detectPhase, 1);
         ExpectReferenceIs(lit.get());
     }
 }
@@ -471,17 +466,17 @@ TEST_F(DetectTest, ChannelAndGreenThresholds) {
         Frame after = MakeFrame(100, 20, c.before);
         Fill(after.get(), Rect{0, 0, 100, 10}, c.after);  // exactly 1000 pixels
         Arm(1, before.get(), Rect{1, 2, 3, 4});
-        DibImage oldReference = g_state.detectImage;
+        DibImage oldReference = d_.detectImage;
         RunStep(DetectAreaByChange, after.get());
         if (c.changed) {
-            EXPECT_EQ(g_state.detectPhase, 2);
-            EXPECT_EQ(g_state.detectedArea, (Rect{100, 0, 0, 9}));  // no column reaches 31
+            EXPECT_EQ(d_.detectPhase, 2);
+            EXPECT_EQ(d_.detectedArea, (Rect{100, 0, 0, 9}));  // no column reaches 31
             ExpectReferenceIs(after.get());
         } else {
-            EXPECT_EQ(g_state.detectPhase, 1);
-            EXPECT_EQ(g_state.detectedArea, (Rect{1, 2, 3, 4}));
-            EXPECT_EQ(g_state.detectImage, oldReference);
-            EXPECT_TRUE(Bytes(g_state.detectImage) == Bytes(before.get()));
+            EXPECT_EQ(d_.detectPhase, 1);
+            EXPECT_EQ(d_.detectedArea, (Rect{1, 2, 3, 4}));
+            EXPECT_EQ(d_.detectImage, oldReference);
+            EXPECT_TRUE(Bytes(d_.detectImage) == Bytes(before.get()));
         }
     }
 }
@@ -493,16 +488,16 @@ TEST_F(DetectTest, ThousandChangedPixelsCountNineHundredNinetyNineDoNot) {
         Frame after = MakeFrame(200, 100, kPage);
         for (int i = 0; i < changes; ++i) Put(after.get(), i % 200, i / 200, Bgr{0, 255, 0});
         Arm(1, before.get(), Rect{3, 4, 50, 60});
-        DibImage oldReference = g_state.detectImage;
+        DibImage oldReference = d_.detectImage;
         RunStep(DetectAreaByChange, after.get());
         if (changes >= 1000) {
-            EXPECT_EQ(g_state.detectPhase, 2);
-            EXPECT_EQ(g_state.detectedArea, (Rect{200, 0, 0, 4}));
+            EXPECT_EQ(d_.detectPhase, 2);
+            EXPECT_EQ(d_.detectedArea, (Rect{200, 0, 0, 4}));
             ExpectReferenceIs(after.get());
         } else {
-            EXPECT_EQ(g_state.detectPhase, 1);
-            EXPECT_EQ(g_state.detectedArea, (Rect{3, 4, 50, 60}));
-            EXPECT_EQ(g_state.detectImage, oldReference);
+            EXPECT_EQ(d_.detectPhase, 1);
+            EXPECT_EQ(d_.detectedArea, (Rect{3, 4, 50, 60}));
+            EXPECT_EQ(d_.detectImage, oldReference);
         }
     }
 }
@@ -528,8 +523,8 @@ TEST_F(DetectTest, LinesAndColumnsJoinAboveThirtyChanges) {
         Fill(after.get(), Rect{250, 100, 251, 100 + c.columnChanges}, kLit);
         Arm(1, before.get(), Rect{});
         RunStep(DetectAreaByChange, after.get());
-        EXPECT_EQ(g_state.detectPhase, 2);
-        EXPECT_EQ(g_state.detectedArea, c.expected);
+        EXPECT_EQ(d_.detectPhase, 2);
+        EXPECT_EQ(d_.detectedArea, c.expected);
     }
 }
 
@@ -548,17 +543,17 @@ TEST_F(DetectTest, RectangleGrowsOverBurstsInPhaseTwo) {
     // The seeded rectangle is dropped when the first burst arrives.
     Arm(1, still.get(), Rect{0, 0, 300, 200});
     RunStep(DetectAreaByChange, first.get());
-    EXPECT_EQ(g_state.detectPhase, 2);
-    EXPECT_EQ(g_state.detectedArea, (Rect{50, 10, 99, 49}));
+    EXPECT_EQ(d_.detectPhase, 2);
+    EXPECT_EQ(d_.detectedArea, (Rect{50, 10, 99, 49}));
     RunStep(DetectAreaByChange, second.get());
-    EXPECT_EQ(g_state.detectPhase, 2);
-    EXPECT_EQ(g_state.detectedArea, (Rect{50, 10, 199, 159}));
+    EXPECT_EQ(d_.detectPhase, 2);
+    EXPECT_EQ(d_.detectedArea, (Rect{50, 10, 199, 159}));
     RunStep(DetectAreaByChange, third.get());
-    EXPECT_EQ(g_state.detectedArea, (Rect{50, 10, 199, 159}));
+    EXPECT_EQ(d_.detectedArea, (Rect{50, 10, 199, 159}));
     ExpectReferenceIs(second.get());
     // Going back to the still page is a burst over both areas: nothing shrinks.
     RunStep(DetectAreaByChange, still.get());
-    EXPECT_EQ(g_state.detectedArea, (Rect{50, 10, 199, 159}));
+    EXPECT_EQ(d_.detectedArea, (Rect{50, 10, 199, 159}));
 }
 
 TEST_F(DetectTest, FramesBeyondTheCounterCapacitiesAreCountedWhole) {
@@ -573,15 +568,16 @@ TEST_F(DetectTest, FramesBeyondTheCounterCapacitiesAreCountedWhole) {
         Fill(after.get(), c.burst, kLit);
         Arm(1, before.get(), Rect{});
         RunStep(DetectAreaByChange, after.get());
-        EXPECT_EQ(g_state.detectedArea, (Rect{c.burst.left, c.burst.top, c.burst.right - 1, c.burst.bottom - 1}));
+        EXPECT_EQ(d_.detectedArea,
+                  (Rect{c.burst.left, c.burst.top, c.burst.right - 1, c.burst.bottom - 1}));
     }
     // The seeded analysis beyond column 10000.
     Frame wide = MakeFrame(12000, 30, kPage);
     Texture(wide.get(), Rect{10500, 5, 11500, 25});
     Arm(0, wide.get(), Rect{});
-    g_state.detectSeed = Point{11000, 15};
+    d_.detectSeed = Point{11000, 15};
     RunStep(DetectAreaAroundSeed, wide.get());
-    EXPECT_EQ(g_state.detectedArea, (Rect{10500, 5, 11500, 25}));
+    EXPECT_EQ(d_.detectedArea, (Rect{10500, 5, 11500, 25}));
 }
 
 // --- switching the mode -------------------------------------------------------
@@ -602,34 +598,34 @@ TEST_F(DetectTest, SwitchingOffAdoptsOnlyANonEmptyArea) {
     Frame ref = MakeFrame(10, 10, kPage);
     for (const auto& c : cases) {
         Arm(2, ref.get(), c.area);
-        g_state.autoDetect = c.autoDetect;
-        g_state.selection = kSelectionSet;
-        g_state.captureArea = Rect{7, 7, 9, 9};
-        g_state.eraseNext = 0;
+        s_.autoDetect = c.autoDetect;
+        s_.selection = kSelectionSet;
+        s_.captureArea = Rect{7, 7, 9, 9};
+        s_.eraseNext = 0;
         const long live = LiveDibBlocks();
-        SwitchAutoDetect(g_state);
-        EXPECT_EQ(g_state.autoDetect, 1 - c.autoDetect);
-        EXPECT_EQ(g_state.detectImage, nullptr);
+        AutoDetectCommand(s_);
+        EXPECT_EQ(s_.autoDetect, 1 - c.autoDetect);
+        EXPECT_EQ(d_.detectImage, nullptr);
         EXPECT_EQ(LiveDibBlocks(), live - 1);
-        EXPECT_EQ(g_state.detectPhase, 0);
-        EXPECT_EQ(g_state.selection, c.selection);
-        EXPECT_EQ(g_state.eraseNext, c.eraseNext);
-        EXPECT_EQ(g_state.captureArea, c.captureArea);
+        EXPECT_EQ(d_.detectPhase, 0);
+        EXPECT_EQ(s_.selection, c.selection);
+        EXPECT_EQ(s_.eraseNext, c.eraseNext);
+        EXPECT_EQ(s_.captureArea, c.captureArea);
     }
 }
 
 TEST_F(DetectTest, StillPageRunsThroughTheModeAsDescribed) {
     Page page = MakeScreenshot(10, 99);
-    SwitchAutoDetect(g_state);
-    ASSERT_EQ(g_state.autoDetect, 1);
+    AutoDetectCommand(s_);
+    ASSERT_EQ(s_.autoDetect, 1);
     for (int tick = 0; tick < 5; ++tick) RunStep(RunDetectionStep, page.frame.get());
-    EXPECT_EQ(g_state.detectPhase, 1);
-    EXPECT_EQ(g_state.detectedArea, page.pair);
-    SwitchAutoDetect(g_state);
-    EXPECT_EQ(g_state.autoDetect, 0);
-    EXPECT_EQ(g_state.selection, kSelectionSet);
-    EXPECT_EQ(g_state.captureArea, page.pair);
-    EXPECT_EQ(g_state.detectImage, nullptr);
+    EXPECT_EQ(d_.detectPhase, 1);
+    EXPECT_EQ(d_.detectedArea, page.pair);
+    AutoDetectCommand(s_);
+    EXPECT_EQ(s_.autoDetect, 0);
+    EXPECT_EQ(s_.selection, kSelectionSet);
+    EXPECT_EQ(s_.captureArea, page.pair);
+    EXPECT_EQ(d_.detectImage, nullptr);
 }
 
 
@@ -772,10 +768,10 @@ TEST_F(DetectTest, SeededAnalysisMatchesTheSlowModelOnRandomFrames) {
         SCOPED_TRACE(::testing::Message() << "iteration " << iteration << ": " << w << "x" << h << " seed "
                                           << seed.x << "," << seed.y);
         Arm(0, reference.get(), Rect{});
-        g_state.detectSeed = seed;
+        d_.detectSeed = seed;
         RunStep(DetectAreaAroundSeed, next.get());
-        EXPECT_EQ(g_state.detectedArea, SlowAnalysis(reference.get(), seed));
-        EXPECT_EQ(g_state.detectPhase, 1);
+        EXPECT_EQ(d_.detectedArea, SlowAnalysis(reference.get(), seed));
+        EXPECT_EQ(d_.detectPhase, 1);
         ExpectReferenceIs(next.get());
         if (HasFailure()) break;
     }
@@ -836,8 +832,8 @@ TEST_F(DetectTest, ChangeStepMatchesTheSlowModelOnRandomFrames) {
                                           << total << " changes");
         Arm(phase, before.get(), area);
         RunStep(DetectAreaByChange, after.get());
-        EXPECT_EQ(g_state.detectPhase, expectedPhase);
-        EXPECT_EQ(g_state.detectedArea, expected);
+        EXPECT_EQ(d_.detectPhase, expectedPhase);
+        EXPECT_EQ(d_.detectedArea, expected);
         ExpectReferenceIs(total >= 1000 ? after.get() : before.get());
         if (HasFailure()) break;
     }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
 #include "capture/dib_alloc.h"
 #include "capture/dib_image.h"
 #include "tools/bmp_file.h"
@@ -77,7 +76,7 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        EXPECT_EQ(g_state.detectImage, nullptr) << "the tool kept its reference";
+        // The tool's detection state is its own: a reference it kept shows here.
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
 

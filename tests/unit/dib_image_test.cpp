@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "capture/dib_alloc.h"
+#include "unit/imaging_fixture.h"
 
 namespace {
 
-class DibImageTest : public ::testing::Test {
-   protected:
-    void SetUp() override { liveAtStart_ = LiveDibBlocks(); }
-    void TearDown() override {
-        FailDibAllocationAfter(0);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
-    long liveAtStart_ = 0;
-};
+using DibImageTest = ImageLeakTest;
 
 const uint8_t* Bytes(DibImage image) {
     return reinterpret_cast<const uint8_t*>(image);

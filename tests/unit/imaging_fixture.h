@@ -1,6 +1,4 @@
-// A fixture for tests of the zoom and the compose chain: holds the zoom
-// settings that a test hands to the pipeline, and checks that every image block
-// made during the test was freed.
+// Fixtures for tests of images, the zoom and the compose chain.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,16 +8,23 @@
 #include "capture/dib_alloc.h"
 #include "imaging/zoom.h"
 
-class ImagingTest : public ::testing::Test {
+// Checks that every image block made during the test was freed, and switches
+// the allocation-failure hook off after it.
+class ImageLeakTest : public ::testing::Test {
    protected:
     void SetUp() override { liveAtStart_ = LiveDibBlocks(); }
     void TearDown() override {
         FailDibAllocationAfter(0);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
+    long liveAtStart_ = 0;
+};
+
+// Also holds the zoom settings that a test hands to the pipeline.
+class ImagingTest : public ImageLeakTest {
+   protected:
     void Set(int32_t zoom, int32_t doubleWidth, int32_t doubleHeight) {
         zoom_ = ZoomSettings{zoom, doubleWidth, doubleHeight};
     }
-    long liveAtStart_ = 0;
     ZoomSettings zoom_;
 };

@@ -22,10 +22,10 @@ TEST(StatusText, FollowsTheState) {
     EXPECT_STREQ(out, "http://127.0.0.1/x.html (dx=-3,dy=2,Color Anaglyph,zoom=90,rev=1)");
 
     s.autoDetect = 1;
-    s.detectedArea = {40, 30, 640, 430};
+    s.detection.detectedArea = {40, 30, 640, 430};
     FormatStatusText(s, kStatus, kDetect, "", out, sizeof out);
     EXPECT_STREQ(out, "Auto capture area detect(x0=40, y0=30, width=600, height=400)");
-    s.detectedArea = {1000, 500, 0, 0};  // the empty start value
+    s.detection.detectedArea = {1000, 500, 0, 0};  // the empty start value
     FormatStatusText(s, kStatus, kDetect, "", out, sizeof out);
     EXPECT_STREQ(out, "Auto capture area detect(x0=1000, y0=500, width=-1000, height=-500)");
 }

@@ -43,11 +43,11 @@ void Feed(ViewRun& run, GestureEvent event, Point at = {}) {
     GestureInput input;
     input.event = event;
     input.at = at;
-    input.awaitingSeed = run.state.autoDetect == 1 && run.state.detectPhase == 1;
+    input.awaitingSeed = run.state.autoDetect == 1 && run.state.detection.detectPhase == 1;
     const GestureStep step = StepGesture(GestureStateOf(run.state), input);
     StoreGestureState(run.state, step.state);
     const GestureEffects& e = step.effects;
-    if (e.seed) SeedClick(run.state, e.seedAt.x, e.seedAt.y);
+    if (e.seed) SeedClick(run.state.detection, run.state.autoDetect, e.seedAt.x, e.seedAt.y);
     if (e.takeCapture) run.holdsCapture = true;
     if (e.releaseCapture) run.holdsCapture = false;
     for (int i = 0; i < e.crosshairCount; ++i) run.crosshairs.push_back(e.crosshairs[i]);
@@ -398,14 +398,14 @@ TEST(ViewGestures, ClickSeedsTheDetectionOnlyWhileItWaits) {
         ViewRun run;
         run.state = StartState(0);
         run.state.autoDetect = c.autoDetect;
-        run.state.detectPhase = c.detectPhase;
+        run.state.detection.detectPhase = c.detectPhase;
         Play(run, {{Msg::kDown, c.click.x, c.click.y}});
         EXPECT_EQ(run.state.viewGesture, c.seeded ? kGestureNone : kGestureDrag);
         EXPECT_EQ(run.holdsCapture, !c.seeded);
         if (c.seeded) {
-            EXPECT_EQ(run.state.detectPhase, 0);
-            EXPECT_EQ(run.state.detectSeed.x, c.seed.x);
-            EXPECT_EQ(run.state.detectSeed.y, c.seed.y);
+            EXPECT_EQ(run.state.detection.detectPhase, 0);
+            EXPECT_EQ(run.state.detection.detectSeed.x, c.seed.x);
+            EXPECT_EQ(run.state.detection.detectSeed.y, c.seed.y);
         }
     }
 }
