@@ -10,10 +10,6 @@ constexpr int64_t kMaxDibSide = 65535;
 // No frame the viewer shows needs more; a hostile zoom or size must not ask the
 // system for gigabytes.
 constexpr int64_t kMaxDibPixelBytes = int64_t{1} << 30;
-
-size_t BlockBytes(int64_t width, int64_t height) {
-    return static_cast<size_t>(DibStride(width) * height) + DIB_SLACK_BYTES;
-}
 }  // namespace
 
 DibImage CreateDibImage(int32_t width, int32_t height) {
@@ -22,7 +18,7 @@ DibImage CreateDibImage(int32_t width, int32_t height) {
     if (width > kMaxDibSide || height > kMaxDibSide) return nullptr;
     if (stride * height > kMaxDibPixelBytes) return nullptr;
 
-    void* block = AllocDibBlock(BlockBytes(width, height));
+    void* block = AllocDibBlock(DibBlockBytes(width, height));
     if (block == nullptr) return nullptr;
     DibImage image = static_cast<DibImage>(block);
     image->biHeight = height;
@@ -61,7 +57,7 @@ uint8_t* GetDibBits(DibImage image) {
 
 DibImage CopyDibImage(DibImage image) {
     if (image == nullptr) return nullptr;
-    const size_t bytes = BlockBytes(GetDibWidth(image), GetDibHeight(image));
+    const size_t bytes = DibBlockBytes(GetDibWidth(image), GetDibHeight(image));
     void* block = AllocDibBlock(bytes);
     if (block == nullptr) return nullptr;
     std::memcpy(block, image, bytes);

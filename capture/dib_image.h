@@ -1,7 +1,8 @@
 // DibImage: a packed 24-bit bottom-up device-independent bitmap in one
-// zero-filled block: a BITMAPINFOHEADER, the pixel rows, then slack. The block
-// is laid out exactly as GDI expects, so the Win32 side hands it unchanged to
-// CreateDIBSection, GetDIBits and SetDIBitsToDevice.
+// zero-filled block: a BITMAPINFOHEADER and the pixel rows. The block is laid
+// out exactly as GDI expects, so the Win32 side hands it unchanged to
+// CreateDIBSection, GetDIBits and SetDIBitsToDevice. It ends with the last row:
+// nothing reads behind it, and AddressSanitizer reports whatever tries.
 #pragma once
 
 #include <cstddef>
@@ -26,11 +27,15 @@ static_assert(sizeof(DibHeader) == 40, "DibHeader must match BITMAPINFOHEADER");
 // An image is known by the address of its header; nullptr means no image.
 using DibImage = DibHeader*;
 
-constexpr size_t DIB_SLACK_BYTES = 1200;
 constexpr uint32_t DIB_HEADER_BYTES = 40;
 
 // Bytes per row: three per pixel, padded to a multiple of four.
 constexpr int64_t DibStride(int64_t width) { return ((width * 3 + 3) / 4) * 4; }
+
+// Bytes of the whole block of a width x height image: the header and the rows.
+constexpr size_t DibBlockBytes(int64_t width, int64_t height) {
+    return DIB_HEADER_BYTES + static_cast<size_t>(DibStride(width) * height);
+}
 
 DibImage CreateDibImage(int32_t width, int32_t height);
 void FreeDibImage(DibImage image);

@@ -392,8 +392,8 @@ TEST_F(BmpFileTest, WriteThenReadGivesTheSameImage) {
             ASSERT_NE(back, nullptr);
             EXPECT_EQ(GetDibWidth(back), width);
             EXPECT_EQ(GetDibHeight(back), height);
-            // Header, rows and slack: the whole block matches.
-            const size_t block = rowBytes + DIB_SLACK_BYTES;
+            // Header and rows: the whole block matches.
+            const size_t block = DibBlockBytes(width, height);
             EXPECT_EQ(std::memcmp(back, image, block), 0);
             FreeDibImage(back);
             FreeDibImage(image);

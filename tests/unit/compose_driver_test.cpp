@@ -32,8 +32,7 @@ DibImage RandomFrame(std::mt19937& rng, int width, int height) {
 bool SameImage(DibImage a, DibImage b) {
     if (a == nullptr || b == nullptr) return a == b;
     if (GetDibWidth(a) != GetDibWidth(b) || GetDibHeight(a) != GetDibHeight(b)) return false;
-    const size_t bytes =
-        static_cast<size_t>(DibStride(GetDibWidth(a)) * GetDibHeight(a)) + DIB_SLACK_BYTES;
+    const size_t bytes = DibBlockBytes(GetDibWidth(a), GetDibHeight(a));
     return std::memcmp(a, b, bytes) == 0;
 }
 

@@ -23,11 +23,10 @@ DibImage RandomFrame(std::mt19937& rng, int width, int height) {
 }
 
 size_t BlockBytes(DibImage image) {
-    return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image)) +
-           DIB_SLACK_BYTES;
+    return DibBlockBytes(GetDibWidth(image), GetDibHeight(image));
 }
 
-// Sentinel over everything behind the header: rows, padding and slack.
+// Sentinel over everything behind the header: rows and padding.
 DibImage SentinelImage(const ComposePlan& plan, uint8_t sentinel) {
     DibImage image = CreateDibImage(plan.resultWidth, plan.resultHeight);
     std::memset(GetDibBits(image), sentinel, BlockBytes(image) - DIB_HEADER_BYTES);

@@ -18,8 +18,8 @@ const uint8_t* Bytes(DibImage image) {
     return reinterpret_cast<const uint8_t*>(image);
 }
 
-// Every byte of a fresh block is zero, up to the last byte of its slack. Under
-// ASan this also proves the block is as long as it must be.
+// Every byte of a fresh block is zero, up to the last byte of its last row.
+// Under ASan this also proves the block is as long as it must be.
 void ExpectZeroFrom(DibImage image, size_t from, size_t to) {
     const uint8_t* p = Bytes(image);
     size_t nonZero = 0;
@@ -49,7 +49,8 @@ TEST_F(DibImageTest, StrideAndHeaderOfSmallWidths) {
             EXPECT_EQ(GetDibHeight(image), height);
             EXPECT_EQ(GetDibHeaderSize(image), 40u);
             EXPECT_EQ(GetDibBits(image), Bytes(image) + 40);
-            ExpectZeroFrom(image, 24, 40 + static_cast<size_t>(c.stride * height) + 1160);
+            ExpectZeroFrom(image, 24, 40 + static_cast<size_t>(c.stride * height));
+            EXPECT_EQ(DibBlockBytes(c.width, height), 40 + static_cast<size_t>(c.stride * height));
             FreeDibImage(image);
         }
     }
@@ -61,10 +62,26 @@ TEST_F(DibImageTest, Block800x600) {
     EXPECT_EQ(DibStride(800), 2400);
     EXPECT_EQ(image->biSizeImage, 1440000u);
     EXPECT_EQ(GetDibBits(image), Bytes(image) + 40);
-    const size_t block = 1441200;
+    // The header and the rows, and nothing after the last row.
+    const size_t block = 1440040;
+    EXPECT_EQ(DibBlockBytes(800, 600), block);
     ExpectZeroFrom(image, 40, block);
     FreeDibImage(image);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The block ends with the last row, so a read one byte past it is a fault that
+// AddressSanitizer reports, not a quiet read of spare bytes.
+TEST_F(DibImageTest, ReadPastTheLastRowIsCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    DibImage image = CreateDibImage(5, 3);
+    ASSERT_NE(image, nullptr);
+    const volatile uint8_t* end = Bytes(image) + DibBlockBytes(5, 3);
+    EXPECT_EQ(end[-1], 0);
+    EXPECT_DEATH(static_cast<void>(end[0]), "heap-buffer-overflow");
+    FreeDibImage(image);
+}
+#endif
 
 TEST_F(DibImageTest, PixelAddressCountsLinesFromTheTop) {
     DibImage image = CreateDibImage(3, 2);
@@ -129,8 +146,8 @@ TEST_F(DibImageTest, CopyDuplicatesTheWholeBlock) {
             SCOPED_TRACE(testing::Message() << width << "x" << height);
             DibImage image = CreateDibImage(width, height);
             ASSERT_NE(image, nullptr);
-            const size_t block = static_cast<size_t>(DibStride(width) * height) + DIB_SLACK_BYTES;
-            // Mark rows, padding and slack alike, so a copy that stops early shows.
+            const size_t block = DibBlockBytes(width, height);
+            // Mark rows and padding alike, so a copy that stops early shows.
             uint8_t* bytes = reinterpret_cast<uint8_t*>(image);
             for (size_t i = 40; i < block; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
             DibImage copy = CopyDibImage(image);

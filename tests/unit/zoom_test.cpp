@@ -238,8 +238,7 @@ TEST_F(ZoomTest, ReductionAtOrAboveHundredIsACopy) {
     DibImage copy = CopyDibImage(frame);
     DibImage result = ReduceImage(frame, zoom_);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(std::memcmp(result, copy, static_cast<size_t>(DibStride(7) * 5) + DIB_SLACK_BYTES),
-              0);
+    EXPECT_EQ(std::memcmp(result, copy, DibBlockBytes(7, 5)), 0);
     FreeDibImage(result);
     FreeDibImage(copy);
 }
