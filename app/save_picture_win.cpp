@@ -18,12 +18,6 @@ namespace {
 
 constexpr float kJpegQuality = 0.95f;
 
-// Owns the snapshot of the picture on show.
-struct Snapshot {
-    DibImage image = nullptr;
-    ~Snapshot() { FreeDibImage(image); }
-};
-
 std::string ResString(unsigned id) {
     return LoadResString(id);
 }
@@ -124,7 +118,7 @@ HRESULT WriteThenRename(const SaveTarget& target, DibImage image) {
 }  // namespace
 
 void OnSavePicture(HWND mainWindow) {
-    DibImage shown = g_state.viewImage;
+    DibImage shown = g_state.viewImage.get();
     if (shown == nullptr || GetDibWidth(shown) == 0 || GetDibHeight(shown) == 0) {
         const std::string text = ResString(IDS_NO_PICTURE);
         const std::string caption = ResString(IDS_SAVE_TITLE);
@@ -132,9 +126,8 @@ void OnSavePicture(HWND mainWindow) {
         return;
     }
     // The view replaces its picture on every tick, also while the dialog is open.
-    Snapshot snapshot;
-    snapshot.image = CopyDibImage(shown);
-    if (snapshot.image == nullptr) {
+    const DibOwner snapshot(CopyDibImage(shown));
+    if (snapshot == nullptr) {
         ShowFailure(mainWindow, "", E_OUTOFMEMORY);
         return;
     }
@@ -142,6 +135,6 @@ void OnSavePicture(HWND mainWindow) {
                                                        ModeName(g_state.stereoMode).c_str());
     SaveTarget target;
     if (!AskForFile(mainWindow, suggested, &target)) return;
-    const HRESULT hr = WriteThenRename(target, snapshot.image);
+    const HRESULT hr = WriteThenRename(target, snapshot.get());
     if (FAILED(hr)) ShowFailure(mainWindow, target.path, hr);
 }

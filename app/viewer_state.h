@@ -50,7 +50,7 @@ struct ViewerState {
     DetectionState detection;
 
     // The frame on show.
-    DibImage viewImage = nullptr;
+    DibOwner viewImage;
 
     // Shell flags.
     int32_t eraseNext = 0;

@@ -73,7 +73,7 @@ BENCHMARK(BM_SeededStep)->Unit(benchmark::kMillisecond);
 void BM_ChangeStepStillPage(benchmark::State& state) {
     DetectionState d;
     DibImage frame = Screenshot(2);
-    d.detectImage = CopyDibImage(frame);
+    d.detectImage.reset(CopyDibImage(frame));
     d.detectPhase = 1;
     for (auto _ : state) benchmark::DoNotOptimize(DetectAreaByChange(d, frame));
     if (d.detectPhase != 1) state.SkipWithError("still page counted as changed");
@@ -92,7 +92,7 @@ void ChangeStepAlternating(benchmark::State& state, int left, int top, int right
     DibImage frames[2] = {Screenshot(3), Screenshot(3)};
     paint(frames[0], 0);
     paint(frames[1], 1);
-    d.detectImage = CopyDibImage(frames[1]);
+    d.detectImage.reset(CopyDibImage(frames[1]));
     d.detectPhase = 2;
     d.detectedArea = Rect{kWidth, kHeight, 0, 0};
     int turn = 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/dib_image.h"
@@ -50,19 +51,16 @@ void MemcpyOf(benchmark::State& state, size_t bytes) {
 }
 
 size_t ComposedBytes(int32_t mode) {
-    DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
-    const size_t bytes = RowBytes(result);
-    FreeDibImage(result);
-    return bytes;
+    const DibOwner result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
+    return RowBytes(result.get());
 }
 
 void Compose(benchmark::State& state, int32_t mode) {
     size_t bytes = 0;
     for (auto _ : state) {
-        DibImage result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
+        DibOwner result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
         benchmark::DoNotOptimize(result);
-        bytes = RowBytes(result);
-        FreeDibImage(result);
+        bytes = RowBytes(result.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
@@ -93,22 +91,19 @@ const ZoomCase kZoomCases[] = {
 };
 
 size_t ZoomedBytes(const ZoomCase& c) {
-    DibImage result = ZoomImage(CopyDibImage(Frame()), c.zoom);
-    const size_t bytes = RowBytes(result);
-    FreeDibImage(result);
-    return bytes;
+    const DibOwner result = ZoomImage(DibOwner(CopyDibImage(Frame())), c.zoom);
+    return RowBytes(result.get());
 }
 
 void Zoom(benchmark::State& state, ZoomCase c) {
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DibImage frame = CopyDibImage(Frame());  // ZoomImage takes over its input
+        DibOwner frame(CopyDibImage(Frame()));  // ZoomImage takes over its input
         state.ResumeTiming();
-        DibImage result = ZoomImage(frame, c.zoom);
+        DibOwner result = ZoomImage(std::move(frame), c.zoom);
         benchmark::DoNotOptimize(result);
-        bytes = RowBytes(result);
-        FreeDibImage(result);
+        bytes = RowBytes(result.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }

@@ -1,5 +1,7 @@
 #include "capture/capture.h"
 
+#include <utility>
+
 #include "capture/detect.h"
 #include "imaging/compose_driver.h"
 
@@ -16,12 +18,16 @@ ComposeSettings ComposeSettingsOf(const ViewerState& s) {
     return ComposeSettings{s.stereoMode, s.offsetX, s.offsetY, s.swapEyes};
 }
 
-DibImage DispatchFrame(DibImage frame, int forDisplay) {
-    if (g_state.autoDetect == 1) return RunDetectionStep(g_state.detection, frame);
+DibOwner DispatchFrame(DibOwner frame, int forDisplay) {
+    if (g_state.autoDetect == 1) {
+        RunDetectionStep(g_state.detection, frame.get());  // keeps a copy; the frame is shown
+        return frame;
+    }
     // The one place where a frame is composed: the settings are read from the
     // viewer state here and nowhere in the imaging.
     if (forDisplay == 1) {
-        return ComposeStereoFrame(frame, ZoomSettingsOf(g_state), ComposeSettingsOf(g_state));
+        return ComposeStereoFrame(std::move(frame), ZoomSettingsOf(g_state),
+                                  ComposeSettingsOf(g_state));
     }
     return frame;
 }

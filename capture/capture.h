@@ -15,8 +15,8 @@ ComposeSettings ComposeSettingsOf(const ViewerState& s);
 // The road of a grabbed frame (ownership passes in, the result passes out): the
 // detection while it is on, the compose driver when the frame is for display,
 // otherwise the frame itself.
-DibImage DispatchFrame(DibImage frame, int forDisplay);
+DibOwner DispatchFrame(DibOwner frame, int forDisplay);
 
 // Grabs the screen at the browser host window into a new frame and sends it on
 // its road; frees `previous` first. The Win32 side.
-DibImage CaptureBrowserArea(DibImage previous, int forDisplay);
+DibOwner CaptureBrowserArea(DibOwner previous, int forDisplay);

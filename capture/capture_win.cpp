@@ -1,21 +1,22 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "capture/capture.h"
 
-DibImage CaptureBrowserArea(DibImage previous, int forDisplay) {
+DibOwner CaptureBrowserArea(DibOwner previous, int forDisplay) {
     const Rect area = CaptureRect(g_state, forDisplay);
     const int64_t width64 = int64_t{area.right} - area.left;
     const int64_t height64 = int64_t{area.bottom} - area.top;
     RECT window = {0, 0, 0, 0};
     GetWindowRect(reinterpret_cast<HWND>(g_state.browserWindow), &window);
-    FreeDibImage(previous);
+    previous.reset();  // two frames at a time are enough
 
-    DibImage frame = nullptr;
+    DibOwner frame;
     // A restored area of absurd size yields no frame rather than a wrapped one.
     if (width64 > 0 && height64 >= 0 && width64 <= 65535 && height64 <= 65535) {
-        frame = CreateDibImage(static_cast<int32_t>(width64), static_cast<int32_t>(height64));
+        frame.reset(CreateDibImage(static_cast<int32_t>(width64), static_cast<int32_t>(height64)));
     }
     if (frame != nullptr) {
         const int width = static_cast<int>(width64);
@@ -23,17 +24,17 @@ DibImage CaptureBrowserArea(DibImage previous, int forDisplay) {
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         void* sectionBits = nullptr;
-        const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(frame);
+        const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(frame.get());
         HBITMAP section = CreateDIBSection(screen, info, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
         HGDIOBJ old = SelectObject(memory, section);
         BitBlt(memory, 0, 0, width, height, screen, window.left + area.left, window.top + area.top,
                SRCCOPY);
         SelectObject(memory, old);
-        GetDIBits(memory, section, 0, static_cast<UINT>(height), GetDibBits(frame),
-                  reinterpret_cast<BITMAPINFO*>(frame), DIB_RGB_COLORS);
+        GetDIBits(memory, section, 0, static_cast<UINT>(height), GetDibBits(frame.get()),
+                  reinterpret_cast<BITMAPINFO*>(frame.get()), DIB_RGB_COLORS);
         ReleaseDC(nullptr, screen);
         DeleteDC(memory);
         DeleteObject(section);
     }
-    return DispatchFrame(frame, forDisplay);
+    return DispatchFrame(std::move(frame), forDisplay);
 }

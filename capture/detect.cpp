@@ -61,22 +61,21 @@ bool HasComparableReference(DetectionState& d, DibImage frame) {
     const int width = GetDibWidth(frame);
     const int height = GetDibHeight(frame);
     if (d.detectImage == nullptr) {
-        d.detectImage = CopyDibImage(frame);
+        d.detectImage.reset(CopyDibImage(frame));
         d.detectedArea = EmptyStartArea(width, height);
         return false;
     }
-    if (GetDibWidth(d.detectImage) != width || GetDibHeight(d.detectImage) != height) {
+    if (GetDibWidth(d.detectImage.get()) != width || GetDibHeight(d.detectImage.get()) != height) {
         // The window was resized: the next frame becomes the reference.
-        FreeDibImage(d.detectImage);
-        d.detectImage = nullptr;
+        d.detectImage.reset();
         return false;
     }
     return true;
 }
 
 void ReplaceReference(DetectionState& d, DibImage frame) {
-    FreeDibImage(d.detectImage);
-    d.detectImage = CopyDibImage(frame);
+    d.detectImage.reset();  // before the copy: two frames at a time are enough
+    d.detectImage.reset(CopyDibImage(frame));
 }
 
 // Turns the green bytes into the detail mask. Lines run from the bottom up and
@@ -225,8 +224,7 @@ int64_t CountChanges(const Rows& frame, const Rows& reference, int32_t* lines, i
 }  // namespace
 
 void ResetDetection(DetectionState& d) {
-    FreeDibImage(d.detectImage);
-    d.detectImage = nullptr;
+    d.detectImage.reset();
     d.detectPhase = 0;
     d.detectedArea = Rect{};
     d.detectSeed = Point{};
@@ -237,7 +235,7 @@ DibImage DetectAreaAroundSeed(DetectionState& d, DibImage frame) {
     if (!HasComparableReference(d, frame)) return frame;
 
     // The reference is about to be replaced, so its own memory holds the mask.
-    const Rows reference = RowsOf(d.detectImage);
+    const Rows reference = RowsOf(d.detectImage.get());
     if (reference.width > 0 && reference.height > 0) {
         d.detectedArea = AnalyseAroundSeed(reference, d.detectSeed, d.columnCounts);
     } else {
@@ -255,7 +253,7 @@ DibImage DetectAreaByChange(DetectionState& d, DibImage frame) {
     const Rows now = RowsOf(frame);
     int32_t* lines = ZeroedCounters(d.lineCounts, now.height);
     int32_t* columns = ZeroedCounters(d.columnCounts, now.width);
-    const int64_t total = CountChanges(now, RowsOf(d.detectImage), lines, columns);
+    const int64_t total = CountChanges(now, RowsOf(d.detectImage.get()), lines, columns);
     if (total < kMinChangedPixels) return frame;
 
     if (d.detectPhase == 1) {
@@ -287,8 +285,7 @@ DibImage RunDetectionStep(DetectionState& d, DibImage frame) {
 }
 
 AutoDetectSwitch SwitchAutoDetect(DetectionState& d, int32_t autoDetect) {
-    FreeDibImage(d.detectImage);
-    d.detectImage = nullptr;
+    d.detectImage.reset();
     d.detectPhase = 0;
     AutoDetectSwitch result;
     result.autoDetect = ToggleFlag(autoDetect);

@@ -11,8 +11,8 @@
 #include "capture/dib_image.h"
 
 struct DetectionState {
-    // The reference frame: a copy of an earlier frame, owned here.
-    DibImage detectImage = nullptr;
+    // The reference frame: a copy of an earlier frame.
+    DibOwner detectImage;
     // 0: analyse around the seed next; 1: watch for changes; 2: changes seen.
     int32_t detectPhase = 0;
     // Frame coordinates, y from the top line.

@@ -33,6 +33,10 @@ DibImage CreateDibImage(int32_t width, int32_t height) {
 
 void FreeDibImage(DibImage image) { FreeDibBlock(image); }
 
+void DibImageFree::operator()(DibHeader* image) const {
+    FreeDibImage(image);
+}
+
 uint16_t GetDibWidth(DibImage image) {
     return image == nullptr ? 0 : static_cast<uint16_t>(image->biWidth & 0xFFFF);
 }

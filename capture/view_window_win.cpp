@@ -1,6 +1,7 @@
 #include "capture/view_window_win.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/settings.h"
 #include "app/text.h"
@@ -27,7 +28,7 @@ void StopTimer(HWND hwnd) {
 }
 
 void CaptureAndRepaint(HWND hwnd, int forDisplay) {
-    g_state.viewImage = CaptureBrowserArea(g_state.viewImage, forDisplay);
+    g_state.viewImage = CaptureBrowserArea(std::move(g_state.viewImage), forDisplay);
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
 }
@@ -64,7 +65,7 @@ void OnCreate(HWND hwnd) {
 }
 
 void OnTimer(HWND hwnd) {
-    g_state.viewImage = CaptureBrowserArea(g_state.viewImage, 1);
+    g_state.viewImage = CaptureBrowserArea(std::move(g_state.viewImage), 1);
     InvalidateRect(hwnd, nullptr, g_state.eraseNext == 1 ? TRUE : FALSE);
     g_state.eraseNext = 0;
 }
@@ -134,7 +135,7 @@ void OnPaint(HWND hwnd) {
     // The title follows the state also while there is no picture (offsets that
     // leave no columns, a minimised window), so the user sees why.
     UpdateTitle();
-    DibImage image = g_state.viewImage;
+    DibImage image = g_state.viewImage.get();
     if (image == nullptr) {
         EndPaint(hwnd, &paint);
         return;
@@ -157,8 +158,7 @@ void OnClose(HWND hwnd) {
     // must not restart the timer of a window that is going.
     if (GetCapture() == hwnd) ReleaseCapture();
     StopTimer(hwnd);
-    FreeDibImage(g_state.viewImage);
-    g_state.viewImage = nullptr;
+    g_state.viewImage.reset();
     DestroyWindow(hwnd);
 }
 
@@ -214,7 +214,7 @@ void OnDoubleClick(HWND hwnd) {
     SetFocus(hwnd);
     g_state.offsetX = 0;
     g_state.offsetY = 0;
-    g_state.viewImage = CaptureBrowserArea(g_state.viewImage, 1);
+    g_state.viewImage = CaptureBrowserArea(std::move(g_state.viewImage), 1);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 

@@ -34,13 +34,13 @@ bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, in
     return true;
 }
 
-DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+DibOwner ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
                            int32_t mode, int32_t swapEyes) {
     ComposePlan plan;
     if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, swapEyes, &plan)) return nullptr;
-    DibImage result = CreateDibImage(plan.resultWidth, plan.resultHeight);
+    DibOwner result(CreateDibImage(plan.resultWidth, plan.resultHeight));
     if (result == nullptr) return nullptr;
-    RenderStereoPair(plan, frame, result);
+    RenderStereoPair(plan, frame, result.get());
     return result;
 }
 

@@ -9,12 +9,11 @@
 // Crops each half of the frame (posX, posY, negX, negY, all >= 0, see
 // CropOffsets) and combines the two images for `mode` (0..9, 80; any other
 // value gives a black picture); with swapEyes non-zero the right half is the
-// first image. The frame stays with the
-// caller; the result is new and belongs to the caller. Returns none for a frame
+// first image. Only reads the frame; the result is new. Returns none for a frame
 // of none, a negative crop, a crop that leaves no column (or fewer than no
 // row), or when the result cannot be created. A crop that leaves no row gives
 // an image of height 0.
-DibImage ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+DibOwner ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
                            int32_t mode, int32_t swapEyes);
 
 // Columns of each image's window: half the frame's width less both crops. No

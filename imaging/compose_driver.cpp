@@ -1,5 +1,7 @@
 #include "imaging/compose_driver.h"
 
+#include <utility>
+
 #include "imaging/compose.h"
 
 namespace {
@@ -45,16 +47,14 @@ int32_t ScaleOffsetY(int32_t offsetY, const ZoomSettings& zoom) {
     return ScaleOffset(settings.doubleHeight, settings.zoomPercent, offsetY);
 }
 
-DibImage ComposeStereoFrame(DibImage frame, const ZoomSettings& zoom,
+DibOwner ComposeStereoFrame(DibOwner frame, const ZoomSettings& zoom,
                             const ComposeSettings& compose) {
     if (frame == nullptr) return nullptr;
     // Zooming comes first; crop and composition work on the zoomed frame.
-    DibImage zoomed = ZoomImage(frame, zoom);
-    const CropOffsets crop = ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed),
-                                                ScaleOffsetX(compose.offsetX, zoom),
-                                                ScaleOffsetY(compose.offsetY, zoom));
-    DibImage result = ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY,
-                                        compose.mode, compose.swapEyes);
-    FreeDibImage(zoomed);
-    return result;
+    const DibOwner zoomed = ZoomImage(std::move(frame), zoom);
+    const CropOffsets crop = ComputeCropOffsets(
+        GetDibWidth(zoomed.get()), GetDibHeight(zoomed.get()), ScaleOffsetX(compose.offsetX, zoom),
+        ScaleOffsetY(compose.offsetY, zoom));
+    return ComposeStereoPair(zoomed.get(), crop.posX, crop.posY, crop.negX, crop.negY, compose.mode,
+                             compose.swapEyes);
 }

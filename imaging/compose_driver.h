@@ -40,7 +40,7 @@ struct ComposeSettings {
     int32_t swapEyes = 0;
 };
 
-// Takes over the frame (freed on every path) and returns a new composed image
-// owned by the caller, or none.
-DibImage ComposeStereoFrame(DibImage frame, const ZoomSettings& zoom,
+// Takes the frame over (freed on every path) and returns a new composed image,
+// or none.
+DibOwner ComposeStereoFrame(DibOwner frame, const ZoomSettings& zoom,
                             const ComposeSettings& compose);

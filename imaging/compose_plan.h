@@ -40,7 +40,7 @@ void RenderStereoRows(const ComposePlan& plan, DibImage frame, DibImage out, int
                       int32_t end, const RowFunctions& rowFunctions);
 
 // The same as ComposeStereoPair, but drawn by the reference renderer.
-DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
+DibOwner ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
                                     int32_t negY, int32_t mode, int32_t swapEyes);
 
 // Pixels are blue, green, red.

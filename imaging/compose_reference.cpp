@@ -144,12 +144,12 @@ void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage
     }
 }
 
-DibImage ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
+DibOwner ComposeStereoPairReference(DibImage frame, int32_t posX, int32_t posY, int32_t negX,
                                     int32_t negY, int32_t mode, int32_t swapEyes) {
     ComposePlan plan;
     if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, swapEyes, &plan)) return nullptr;
-    DibImage result = CreateDibImage(plan.resultWidth, plan.resultHeight);
+    DibOwner result(CreateDibImage(plan.resultWidth, plan.resultHeight));
     if (result == nullptr) return nullptr;
-    RenderStereoPairReference(plan, frame, result);
+    RenderStereoPairReference(plan, frame, result.get());
     return result;
 }

@@ -1,5 +1,6 @@
 #include "imaging/zoom.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,85 +117,14 @@ void EnlargeRows(DibImage frame, const ZoomPlan& plan, DibImage result) {
     }
 }
 
-}  // namespace
-
-ZoomSettings ZoomSettingsInRange(const ZoomSettings& zoom) {
-    ZoomSettings settings;
-    settings.zoomPercent = zoom.zoomPercent < 1 ? 1 : zoom.zoomPercent;
-    settings.doubleWidth = zoom.doubleWidth != 0 ? 1 : 0;
-    settings.doubleHeight = zoom.doubleHeight != 0 ? 1 : 0;
-    return settings;
-}
-
-ZoomPlan PlanZoom(int64_t width, int64_t height, const ZoomSettings& zoom) {
-    const ZoomSettings settings = ZoomSettingsInRange(zoom);
-    if (settings.zoomPercent == 100 && settings.doubleWidth == 0 && settings.doubleHeight == 0)
-        return ZoomPlan{ZoomStep::kNone, width, height, 0, 0, false};
-    // Doubling is always the enlargement's job, whatever the zoom.
-    if (settings.zoomPercent > 100 || settings.doubleWidth != 0 || settings.doubleHeight != 0)
-        return PlanEnlargement(width, height, settings);
-    return PlanReduction(width, height, settings);
-}
-
-const ProductTableType& ProductTable() {
-    static const ProductTableType table = [] {
-        ProductTableType t{};
-        for (int a = 0; a < 256; ++a) {
-            for (int b = 0; b < 256; ++b) t[a][b] = static_cast<uint8_t>(a * b / 255);
-        }
-        return t;
-    }();
-    return table;
-}
-
-DibImage ZoomImage(DibImage frame, const ZoomSettings& zoom) {
-    if (frame == nullptr) return nullptr;
-    switch (PlanZoom(GetDibWidth(frame), GetDibHeight(frame), zoom).step) {
-        case ZoomStep::kNone:
-            return frame;
-        case ZoomStep::kReduce:
-        case ZoomStep::kNoColumn:
-            return ReduceImage(frame, zoom);
-        default:
-            return EnlargeImage(frame, zoom);
-    }
-}
-
-DibImage EnlargeImage(DibImage frame, const ZoomSettings& zoom) {
-    if (frame == nullptr) return nullptr;
-    const ZoomPlan plan =
-        PlanEnlargement(GetDibWidth(frame), GetDibHeight(frame), ZoomSettingsInRange(zoom));
-    if (plan.step == ZoomStep::kTooLarge) {
-        FreeDibImage(frame);
-        return nullptr;
-    }
-    if (plan.step == ZoomStep::kKeepFrame) return frame;
-    DibImage result =
-        CreateDibImage(static_cast<int32_t>(plan.width), static_cast<int32_t>(plan.height));
-    if (result == nullptr) return frame;  // composed at its captured size instead
-    // A result without rows computes no vertical step (the height may be 0).
-    if (plan.virtualHeight > 0) EnlargeRows(frame, plan, result);
-    FreeDibImage(frame);
-    return result;
-}
-
-DibImage ReduceImage(DibImage frame, const ZoomSettings& zoom) {
-    if (frame == nullptr) return nullptr;
-    const ZoomPlan zoomed =
-        PlanReduction(GetDibWidth(frame), GetDibHeight(frame), ZoomSettingsInRange(zoom));
-    DibImage result =
-        CreateDibImage(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height));
-    if (result == nullptr || zoomed.height == 0) {
-        // No result, or one without rows: there is nothing to average (and a
-        // frame of height 0 would divide by zero below).
-        FreeDibImage(frame);
-        return result;
-    }
-
+// The area average as two interleaved counting passes (columns within each
+// frame row, rows across the frame) with truncated 13-bit weights; every frame
+// pixel is read once. The result is smaller than the frame, and has rows.
+void ReduceRows(DibImage frame, DibImage result) {
     const uint32_t width = GetDibWidth(frame);
     const uint32_t height = GetDibHeight(frame);
-    const uint32_t wz = static_cast<uint32_t>(zoomed.width);
-    const uint32_t hz = static_cast<uint32_t>(zoomed.height);
+    const uint32_t wz = GetDibWidth(result);
+    const uint32_t hz = GetDibHeight(result);
     std::vector<uint32_t> xWeight(wz + 1);
     std::vector<uint32_t> yWeight(hz + 1);
     for (uint32_t k = 0; k <= wz; ++k) xWeight[k] = static_cast<uint32_t>(k * kWeightOne / width);
@@ -246,6 +176,74 @@ DibImage ReduceImage(DibImage frame, const ZoomSettings& zoom) {
             outRow += resultStride;
         }
     }
-    FreeDibImage(frame);
+}
+
+}  // namespace
+
+ZoomSettings ZoomSettingsInRange(const ZoomSettings& zoom) {
+    ZoomSettings settings;
+    settings.zoomPercent = zoom.zoomPercent < 1 ? 1 : zoom.zoomPercent;
+    settings.doubleWidth = zoom.doubleWidth != 0 ? 1 : 0;
+    settings.doubleHeight = zoom.doubleHeight != 0 ? 1 : 0;
+    return settings;
+}
+
+ZoomPlan PlanZoom(int64_t width, int64_t height, const ZoomSettings& zoom) {
+    const ZoomSettings settings = ZoomSettingsInRange(zoom);
+    if (settings.zoomPercent == 100 && settings.doubleWidth == 0 && settings.doubleHeight == 0)
+        return ZoomPlan{ZoomStep::kNone, width, height, 0, 0, false};
+    // Doubling is always the enlargement's job, whatever the zoom.
+    if (settings.zoomPercent > 100 || settings.doubleWidth != 0 || settings.doubleHeight != 0)
+        return PlanEnlargement(width, height, settings);
+    return PlanReduction(width, height, settings);
+}
+
+const ProductTableType& ProductTable() {
+    static const ProductTableType table = [] {
+        ProductTableType t{};
+        for (int a = 0; a < 256; ++a) {
+            for (int b = 0; b < 256; ++b) t[a][b] = static_cast<uint8_t>(a * b / 255);
+        }
+        return t;
+    }();
+    return table;
+}
+
+DibOwner ZoomImage(DibOwner frame, const ZoomSettings& zoom) {
+    if (frame == nullptr) return nullptr;
+    switch (PlanZoom(GetDibWidth(frame.get()), GetDibHeight(frame.get()), zoom).step) {
+        case ZoomStep::kNone:
+            return frame;
+        case ZoomStep::kReduce:
+        case ZoomStep::kNoColumn:
+            return ReduceImage(std::move(frame), zoom);
+        default:
+            return EnlargeImage(std::move(frame), zoom);
+    }
+}
+
+DibOwner EnlargeImage(DibOwner frame, const ZoomSettings& zoom) {
+    if (frame == nullptr) return nullptr;
+    const ZoomPlan plan = PlanEnlargement(GetDibWidth(frame.get()), GetDibHeight(frame.get()),
+                                          ZoomSettingsInRange(zoom));
+    if (plan.step == ZoomStep::kTooLarge) return nullptr;
+    if (plan.step == ZoomStep::kKeepFrame) return frame;
+    DibOwner result(
+        CreateDibImage(static_cast<int32_t>(plan.width), static_cast<int32_t>(plan.height)));
+    if (result == nullptr) return frame;  // composed at its captured size instead
+    // A result without rows computes no vertical step (the height may be 0).
+    if (plan.virtualHeight > 0) EnlargeRows(frame.get(), plan, result.get());
+    return result;
+}
+
+DibOwner ReduceImage(DibOwner frame, const ZoomSettings& zoom) {
+    if (frame == nullptr) return nullptr;
+    const ZoomPlan zoomed = PlanReduction(GetDibWidth(frame.get()), GetDibHeight(frame.get()),
+                                          ZoomSettingsInRange(zoom));
+    DibOwner result(
+        CreateDibImage(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height)));
+    // No result, or one without rows: there is nothing to average (and a frame
+    // of height 0 would divide by zero).
+    if (result != nullptr && zoomed.height > 0) ReduceRows(frame.get(), result.get());
     return result;
 }

@@ -42,19 +42,23 @@ struct ZoomPlan {
 };
 ZoomPlan PlanZoom(int64_t width, int64_t height, const ZoomSettings& zoom);
 
-// Takes over the frame. Returns the frame itself (100 % without doubling), a new
-// image (the frame has been freed), or none (the frame has been freed too).
-DibImage ZoomImage(DibImage frame, const ZoomSettings& zoom);
+// The three resamplers share one rule: each takes the frame over and returns
+// the image to crop and compose, which is the frame itself, a new image, or
+// none. Whatever is not returned has been freed.
 
-// Bilinear enlargement and the doublings. Returns a new image and frees the
-// frame; returns the frame itself, unfreed, when the block cannot be had; and
-// none, with the frame freed, when the zoomed size exceeds 65535 on a side.
-DibImage EnlargeImage(DibImage frame, const ZoomSettings& zoom);
+// The frame itself at 100 % without doubling, otherwise the enlargement or the
+// reduction as PlanZoom says.
+DibOwner ZoomImage(DibOwner frame, const ZoomSettings& zoom);
 
-// Area-averaging reduction. Returns a new image, or none when the result cannot
-// be created (a zoomed width of 0, no memory); the frame is freed either way.
-// A zoom above 100 % is taken as 100 % here.
-DibImage ReduceImage(DibImage frame, const ZoomSettings& zoom);
+// Bilinear enlargement and the doublings: a new image; none when the zoomed
+// size is too large (kTooLarge); the frame itself when no block can be had for
+// the result (then it is composed at its captured size).
+DibOwner EnlargeImage(DibOwner frame, const ZoomSettings& zoom);
+
+// Area-averaging reduction: a new image, or none when the result cannot be
+// created (a zoomed width of 0, no memory). A zoom above 100 % is taken as
+// 100 % here.
+DibOwner ReduceImage(DibOwner frame, const ZoomSettings& zoom);
 
 // Entry [a][b] = floor(a * b / 255): channel value a at weight b out of 255.
 using ProductTableType = std::array<std::array<uint8_t, 256>, 256>;

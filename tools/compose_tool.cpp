@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/compose.h"
@@ -160,13 +161,14 @@ ComposeOutcome ComposeFile(ComposeOptions options, const char* input, const char
         outcome.aboutOutput = true;
         return outcome;
     }
-    DibImage frame = nullptr;
+    DibImage read = nullptr;
     PictureFormat inputFormat = PictureFormat::kBmp;
     std::string readProblem;
-    if (!ReadPictureFile(input, &frame, &inputFormat, &readProblem)) {
+    if (!ReadPictureFile(input, &read, &inputFormat, &readProblem)) {
         outcome.problem = readProblem;
         return outcome;
     }
+    DibOwner frame(read);
     // A JPS holds the right eye first: it reads as if swapped, and --swap undoes that.
     if (HasRightEyeFirst(inputFormat)) {
         options.compose.swapEyes = options.compose.swapEyes != 0 ? 0 : 1;
@@ -174,17 +176,16 @@ ComposeOutcome ComposeFile(ComposeOptions options, const char* input, const char
     const int64_t width = GetDibWidth(frame);
     const int64_t height = GetDibHeight(frame);
 
-    DibImage result = ComposeStereoFrame(frame, options.zoom, options.compose);
+    const DibOwner result = ComposeStereoFrame(std::move(frame), options.zoom, options.compose);
     if (result == nullptr) {
         outcome.exitCode = kExitNoImage;
         outcome.problem = ExplainNoImage(width, height, options);
         return outcome;
     }
     std::string writeProblem;
-    const bool written = WritePictureFile(output, result, &writeProblem);
+    const bool written = WritePictureFile(output, result.get(), &writeProblem);
     outcome.width = GetDibWidth(result);
     outcome.height = GetDibHeight(result);
-    FreeDibImage(result);
     if (!written) {
         outcome.problem = writeProblem;
         outcome.aboutOutput = true;

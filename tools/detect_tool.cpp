@@ -61,19 +61,19 @@ void PrintState(const DetectionState& d, FILE* out) {
 
 // One frame through the detection road of a capture; 0 or an exit code.
 int RunFrame(DetectionState& d, const char* path, FILE* out, FILE* err) {
-    DibImage frame = nullptr;
+    DibImage read = nullptr;
     PictureFormat format = PictureFormat::kBmp;
     std::string problem;
-    if (!ReadPictureFile(path, &frame, &format, &problem)) {
+    if (!ReadPictureFile(path, &read, &format, &problem)) {
         std::fprintf(err, "tarven-detect: %s: %s\n", path, problem.c_str());
         return kExitUsage;
     }
-    DibImage result = RunDetectionStep(d, frame);
-    if (result == nullptr) {
+    // The detection only reads the frame; it keeps a copy of its own.
+    const DibOwner frame(read);
+    if (RunDetectionStep(d, frame.get()) == nullptr) {
         std::fprintf(err, "tarven-detect: %s: no image\n", path);
         return kExitNoImage;
     }
-    FreeDibImage(result);  // the detection hands the frame back; it keeps its own copy
     PrintState(d, out);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "capture/dib_alloc.h"
 #include "unit/imaging_fixture.h"
@@ -20,8 +21,8 @@ ComposeSettings Settings(int32_t offsetX, int32_t offsetY, int32_t mode, int32_t
     return ComposeSettings{mode, offsetX, offsetY, swap};
 }
 
-DibImage RandomFrame(std::mt19937& rng, int width, int height) {
-    DibImage frame = CreateDibImage(width, height);
+DibOwner RandomFrame(std::mt19937& rng, int width, int height) {
+    DibOwner frame(CreateDibImage(width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 3 * width; ++x)
             GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
@@ -29,7 +30,9 @@ DibImage RandomFrame(std::mt19937& rng, int width, int height) {
     return frame;
 }
 
-bool SameImage(DibImage a, DibImage b) {
+bool SameImage(const DibOwner& owned, const DibOwner& other) {
+    DibImage a = owned.get();
+    DibImage b = other.get();
     if (a == nullptr || b == nullptr) return a == b;
     if (GetDibWidth(a) != GetDibWidth(b) || GetDibHeight(a) != GetDibHeight(b)) return false;
     const size_t bytes = DibBlockBytes(GetDibWidth(a), GetDibHeight(a));
@@ -99,16 +102,15 @@ TEST_F(ComposeDriverTest, NoneGivesNone) {
 
 TEST_F(ComposeDriverTest, AtHundredPercentTheFrameItselfIsComposed) {
     std::mt19937 rng(1);
-    DibImage frame = RandomFrame(rng, 24, 9);
-    DibImage expected = ComposeStereoPair(frame, 0, 0, 0, 0, kModeColorAnaglyph, 0);
+    DibOwner frame = RandomFrame(rng, 24, 9);
+    DibOwner expected = ComposeStereoPair(frame.get(), 0, 0, 0, 0, kModeColorAnaglyph, 0);
     // Arm the allocation hook two allocations ahead: if the driver makes only
     // its result, the next allocation after it is the one that fails.
     FailDibAllocationAfter(2);
-    DibImage result = ComposeStereoFrame(frame, zoom_, Settings(0, 0, kModeColorAnaglyph));
+    DibOwner result =
+        ComposeStereoFrame(std::move(frame), zoom_, Settings(0, 0, kModeColorAnaglyph));
     EXPECT_EQ(CreateDibImage(1, 1), nullptr) << "the driver made more than one image";
     EXPECT_TRUE(SameImage(result, expected));
-    FreeDibImage(result);
-    FreeDibImage(expected);
 }
 
 // The whole chain against its parts: zoom first, offsets scaled, crop of the
@@ -135,21 +137,18 @@ TEST_F(ComposeDriverTest, ChainsZoomCropAndMode) {
         SCOPED_TRACE(testing::Message() << c.zoom << "% mode " << c.mode << " offsets " << c.offsetX
                                         << "," << c.offsetY);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        DibImage frame = RandomFrame(rng, c.width, c.height);
-        DibImage zoomed = ZoomImage(CopyDibImage(frame), zoom_);
+        DibOwner frame = RandomFrame(rng, c.width, c.height);
+        DibOwner zoomed = ZoomImage(DibOwner(CopyDibImage(frame.get())), zoom_);
         ASSERT_NE(zoomed, nullptr);
         const CropOffsets crop =
             ComputeCropOffsets(GetDibWidth(zoomed), GetDibHeight(zoomed),
                                ScaleOffsetX(c.offsetX, zoom_), ScaleOffsetY(c.offsetY, zoom_));
-        DibImage expected =
-            ComposeStereoPair(zoomed, crop.posX, crop.posY, crop.negX, crop.negY, c.mode, c.swap);
-        FreeDibImage(zoomed);
-        DibImage result =
-            ComposeStereoFrame(frame, zoom_, Settings(c.offsetX, c.offsetY, c.mode, c.swap));
+        DibOwner expected = ComposeStereoPair(zoomed.get(), crop.posX, crop.posY, crop.negX,
+                                              crop.negY, c.mode, c.swap);
+        DibOwner result = ComposeStereoFrame(std::move(frame), zoom_,
+                                             Settings(c.offsetX, c.offsetY, c.mode, c.swap));
         ASSERT_NE(result, nullptr);
         EXPECT_TRUE(SameImage(result, expected));
-        FreeDibImage(result);
-        FreeDibImage(expected);
     }
 }
 
@@ -158,12 +157,11 @@ TEST_F(ComposeDriverTest, ScaledOffsetCropsTheZoomedHalves) {
     // zoomed frame, so each image of mode 3 is 40 - 10 columns wide.
     Set(100, 1, 0);
     std::mt19937 rng(3);
-    DibImage result =
+    DibOwner result =
         ComposeStereoFrame(RandomFrame(rng, 40, 12), zoom_, Settings(5, 0, kModeColorAnaglyph));
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetDibWidth(result), 30);
     EXPECT_EQ(GetDibHeight(result), 12);
-    FreeDibImage(result);
     // An offset y of -3 with double height is 6 rows.
     Set(100, 0, 1);
     result =
@@ -171,7 +169,6 @@ TEST_F(ComposeDriverTest, ScaledOffsetCropsTheZoomedHalves) {
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetDibWidth(result), 40);
     EXPECT_EQ(GetDibHeight(result), 24);
-    FreeDibImage(result);
 }
 
 // Every path consumes the input frame and leaves only the result alive.
@@ -207,14 +204,14 @@ TEST_F(ComposeDriverTest, OwnershipOnEveryPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        DibImage frame = RandomFrame(rng, c.width, c.height);
+        DibOwner frame = RandomFrame(rng, c.width, c.height);
         ASSERT_NE(frame, nullptr);
         FailDibAllocationAfter(c.failAllocation);
-        DibImage result = ComposeStereoFrame(frame, zoom_, Settings(c.offsetX, c.offsetY, c.mode));
+        DibOwner result =
+            ComposeStereoFrame(std::move(frame), zoom_, Settings(c.offsetX, c.offsetY, c.mode));
         FailDibAllocationAfter(0);
         EXPECT_EQ(result != nullptr, c.expectImage);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + (result != nullptr ? 1 : 0));
-        FreeDibImage(result);
     }
 }
 
@@ -236,7 +233,7 @@ TEST_F(ComposeDriverTest, CropsThatLeaveNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.width << "x" << c.height << " by " << c.offsetX << "," << c.offsetY);
-        DibImage result = ComposeStereoFrame(RandomFrame(rng, c.width, c.height), zoom_,
+        DibOwner result = ComposeStereoFrame(RandomFrame(rng, c.width, c.height), zoom_,
                                              Settings(c.offsetX, c.offsetY, 0));
         if (c.resultWidth < 0) {
             EXPECT_EQ(result, nullptr);
@@ -245,7 +242,6 @@ TEST_F(ComposeDriverTest, CropsThatLeaveNothing) {
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(GetDibWidth(result), c.resultWidth);
         EXPECT_EQ(GetDibHeight(result), c.resultHeight);
-        FreeDibImage(result);
     }
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using ComposeFn = DibImage (*)(DibImage, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
+using ComposeFn = DibOwner (*)(DibImage, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 struct Renderer {
     const char* name;
@@ -57,6 +57,9 @@ DibImage MakeUniformPair(const uint8_t first[3], const uint8_t second[3]) {
 const uint8_t* At(DibImage image, int x, int y) {
     return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x;
 }
+const uint8_t* At(const DibOwner& image, int x, int y) {
+    return At(image.get(), x, y);
+}
 
 std::string Rgb(const uint8_t* p) {
     return "(" + std::to_string(p[kRed]) + "," + std::to_string(p[kGreen]) + "," +
@@ -70,7 +73,7 @@ class ComposePairTest : public ::testing::TestWithParam<Renderer> {
         FailDibAllocationAfter(0);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
-    DibImage Compose(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
+    DibOwner Compose(DibImage frame, int32_t posX, int32_t posY, int32_t negX, int32_t negY,
                      int32_t mode) {
         return GetParam().compose(frame, posX, posY, negX, negY, mode, swap_);
     }
@@ -106,7 +109,7 @@ TEST_P(ComposePairTest, SideBySideAndMirrorTakeTheirColumnsAndRows) {
         SCOPED_TRACE(c.name);
         swap_ = c.swap;
         DibImage frame = MakeFrame(12, 5);
-        DibImage result = Compose(frame, c.posX, c.posY, c.negX, c.negY, c.mode);
+        DibOwner result = Compose(frame, c.posX, c.posY, c.negX, c.negY, c.mode);
         ASSERT_NE(result, nullptr);
         ASSERT_EQ(GetDibWidth(result), c.width);
         ASSERT_EQ(GetDibHeight(result), c.height);
@@ -123,7 +126,6 @@ TEST_P(ComposePairTest, SideBySideAndMirrorTakeTheirColumnsAndRows) {
                     << "x " << x << " y " << y;
             }
         }
-        FreeDibImage(result);
         FreeDibImage(frame);
     }
 }
@@ -132,7 +134,7 @@ TEST_P(ComposePairTest, ColorAnaglyphTakesRedFromTheFirstImage) {
     for (int32_t swap : {0, 1}) {
         swap_ = swap;
         DibImage frame = MakeFrame(12, 5);
-        DibImage result = Compose(frame, 0, 0, 0, 0, kModeColorAnaglyph);
+        DibOwner result = Compose(frame, 0, 0, 0, 0, kModeColorAnaglyph);
         ASSERT_NE(result, nullptr);
         ASSERT_EQ(GetDibWidth(result), 6);
         ASSERT_EQ(GetDibHeight(result), 5);
@@ -145,7 +147,6 @@ TEST_P(ComposePairTest, ColorAnaglyphTakesRedFromTheFirstImage) {
                 EXPECT_EQ(At(result, x, y)[kBlue], At(frame, secondColumn, y)[kBlue]);
             }
         }
-        FreeDibImage(result);
         FreeDibImage(frame);
     }
 }
@@ -189,12 +190,11 @@ TEST_P(ComposePairTest, PixelAnaglyphs) {
             const uint8_t s[3] = {c.second[2], c.second[1], c.second[0]};
             // With the eyes swapped the right half is the first image.
             DibImage frame = swap ? MakeUniformPair(s, f) : MakeUniformPair(f, s);
-            DibImage result = Compose(frame, 0, 0, 0, 0, c.mode);
+            DibOwner result = Compose(frame, 0, 0, 0, 0, c.mode);
             ASSERT_NE(result, nullptr);
             ASSERT_EQ(GetDibWidth(result), 1);
             const uint8_t expected[3] = {c.expected[2], c.expected[1], c.expected[0]};
             EXPECT_EQ(Rgb(At(result, 0, 0)), Rgb(expected)) << "swap " << swap;
-            FreeDibImage(result);
             FreeDibImage(frame);
         }
     }
@@ -243,7 +243,7 @@ TEST_P(ComposePairTest, InterleaveByRowsAndColumns) {
                 const int n = rows ? 3 : c.k;
                 const int m = rows ? c.k : 3;
                 DibImage frame = MakeFrame(2 * (n + 1), m + 1);
-                DibImage result = Compose(frame, 1, 1, 0, 0, mode);
+                DibOwner result = Compose(frame, 1, 1, 0, 0, mode);
                 ASSERT_NE(result, nullptr);
                 ASSERT_EQ(GetDibWidth(result), n);
                 ASSERT_EQ(GetDibHeight(result), m);
@@ -271,7 +271,6 @@ TEST_P(ComposePairTest, InterleaveByRowsAndColumns) {
                             << "line " << t << " pixel " << i;
                     }
                 }
-                FreeDibImage(result);
                 FreeDibImage(frame);
             }
         }
@@ -297,7 +296,7 @@ TEST_P(ComposePairTest, SharpLcdInterleavesSubPixels) {
         swap_ = c.swap;
         const int half = 7 + c.posX + c.negX;  // n = 7 after the crop
         DibImage frame = MakeFrame(2 * half, 2);
-        DibImage result = Compose(frame, c.posX, 0, c.negX, 0, kModeSharpLcd);
+        DibOwner result = Compose(frame, c.posX, 0, c.negX, 0, kModeSharpLcd);
         ASSERT_NE(result, nullptr);
         ASSERT_EQ(GetDibWidth(result), 7);
         const int left = c.negX, right = half + c.posX;
@@ -323,7 +322,6 @@ TEST_P(ComposePairTest, SharpLcdInterleavesSubPixels) {
             }
             EXPECT_EQ(Rgb(At(result, 6, y)), "(0,0,0)") << "the odd last column stays black";
         }
-        FreeDibImage(result);
         FreeDibImage(frame);
     }
 }
@@ -334,7 +332,7 @@ TEST_P(ComposePairTest, DlpCheckerboard) {
             SCOPED_TRACE(testing::Message() << "swap " << swap << " m " << m);
             swap_ = swap;
             DibImage frame = MakeFrame(10, m);
-            DibImage result = Compose(frame, 0, 0, 0, 0, kModeDlpCheckerboard);
+            DibOwner result = Compose(frame, 0, 0, 0, 0, kModeDlpCheckerboard);
             ASSERT_NE(result, nullptr);
             const int c1 = swap ? 5 : 0, c2 = swap ? 0 : 5;
             // The four pixels of the first pair of rows, as listed for this mode.
@@ -352,7 +350,6 @@ TEST_P(ComposePairTest, DlpCheckerboard) {
                         << x << "," << y;
                 }
             }
-            FreeDibImage(result);
             FreeDibImage(frame);
         }
     }
@@ -367,14 +364,13 @@ TEST_P(ComposePairTest, OtherModesAreBlack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         DibImage frame = MakeFrame(12, 5);
-        DibImage result = Compose(frame, 0, 0, 0, 0, c.mode);
+        DibOwner result = Compose(frame, 0, 0, 0, 0, c.mode);
         ASSERT_NE(result, nullptr);
         ASSERT_EQ(GetDibWidth(result), c.width);
         ASSERT_EQ(GetDibHeight(result), 5);
         const size_t bytes = static_cast<size_t>(DibStride(c.width) * 5);
         EXPECT_EQ(std::count(GetDibBits(result), GetDibBits(result) + bytes, 0),
                   static_cast<std::ptrdiff_t>(bytes));
-        FreeDibImage(result);
         FreeDibImage(frame);
     }
 }
@@ -411,7 +407,7 @@ TEST_P(ComposePairTest, WindowsThatLeaveNothing) {
                 swap_ = swap;
                 DibImage frame = MakeFrame(c.frameWidth, c.frameHeight);
                 ASSERT_NE(frame, nullptr);
-                DibImage result = Compose(frame, c.posX, c.posY, c.negX, c.negY, mode);
+                DibOwner result = Compose(frame, c.posX, c.posY, c.negX, c.negY, mode);
                 if (c.height < 0) {
                     EXPECT_EQ(result, nullptr);
                 } else {
@@ -419,7 +415,6 @@ TEST_P(ComposePairTest, WindowsThatLeaveNothing) {
                     EXPECT_EQ(GetDibHeight(result), c.height);
                     EXPECT_GT(GetDibWidth(result), 0);
                 }
-                FreeDibImage(result);
                 FreeDibImage(frame);
             }
         }

@@ -73,14 +73,12 @@ TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
                     FreeDibImage(reference);
                 }
                 // And through the public entry points.
-                DibImage fast = ComposeStereoPair(frame, posX, posY, negX, negY, mode, swap);
-                DibImage reference =
+                const DibOwner fast = ComposeStereoPair(frame, posX, posY, negX, negY, mode, swap);
+                const DibOwner reference =
                     ComposeStereoPairReference(frame, posX, posY, negX, negY, mode, swap);
                 ASSERT_NE(fast, nullptr);
                 ASSERT_NE(reference, nullptr);
-                ASSERT_EQ(std::memcmp(fast, reference, BlockBytes(fast)), 0);
-                FreeDibImage(fast);
-                FreeDibImage(reference);
+                ASSERT_EQ(std::memcmp(fast.get(), reference.get(), BlockBytes(fast.get())), 0);
                 ++compared;
             }
         }

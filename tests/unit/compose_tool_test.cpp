@@ -29,7 +29,9 @@ class ComposeToolTest : public ::testing::Test {
    protected:
     void SetUp() override {
         liveAtStart_ = LiveDibBlocks();
-        saved_ = g_state;
+        // The tool must leave the viewer's own settings alone.
+        savedZoom_ = ZoomSettings{g_state.zoomPercent, g_state.doubleWidth, g_state.doubleHeight};
+        savedSwap_ = g_state.swapEyes;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::temp_directory_path() / ("tarven_compose_" + std::string(info->name()) + "_" +
                                             std::to_string(std::random_device{}()));
@@ -38,10 +40,10 @@ class ComposeToolTest : public ::testing::Test {
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        EXPECT_EQ(g_state.zoomPercent, saved_.zoomPercent);
-        EXPECT_EQ(g_state.doubleWidth, saved_.doubleWidth);
-        EXPECT_EQ(g_state.doubleHeight, saved_.doubleHeight);
-        EXPECT_EQ(g_state.swapEyes, saved_.swapEyes);
+        EXPECT_EQ(g_state.zoomPercent, savedZoom_.zoomPercent);
+        EXPECT_EQ(g_state.doubleWidth, savedZoom_.doubleWidth);
+        EXPECT_EQ(g_state.doubleHeight, savedZoom_.doubleHeight);
+        EXPECT_EQ(g_state.swapEyes, savedSwap_);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
 
@@ -85,7 +87,8 @@ class ComposeToolTest : public ::testing::Test {
     }
 
     long liveAtStart_ = 0;
-    ViewerState saved_;
+    ZoomSettings savedZoom_;
+    int32_t savedSwap_ = 0;
     fs::path dir_;
 };
 
@@ -137,15 +140,14 @@ TEST_F(ComposeToolTest, OptionsReachThePipeline) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
 
         // The same run through the pipeline directly.
-        DibImage expected = ComposeStereoFrame(
-            CopyDibImage(frame), ZoomSettings{c.zoom, c.doubleWidth, c.doubleHeight},
+        const DibOwner expected = ComposeStereoFrame(
+            DibOwner(CopyDibImage(frame)), ZoomSettings{c.zoom, c.doubleWidth, c.doubleHeight},
             ComposeSettings{c.mode, c.offsetX, c.offsetY, c.swap});
 
         DibImage written = nullptr;
         ASSERT_EQ(ReadBmpFile(out.c_str(), &written), kBmpOk);
-        EXPECT_TRUE(SamePixels(written, expected));
+        EXPECT_TRUE(SamePixels(written, expected.get()));
         FreeDibImage(written);
-        FreeDibImage(expected);
         fs::remove(out);
     }
     FreeDibImage(frame);

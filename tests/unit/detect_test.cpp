@@ -22,10 +22,7 @@ static void PrintTo(const Rect& r, std::ostream* os) {
 
 namespace {
 
-struct FrameDeleter {
-    void operator()(DibHeader* image) const { FreeDibImage(image); }
-};
-using Frame = std::unique_ptr<DibHeader, FrameDeleter>;
+using Frame = DibOwner;
 
 struct Bgr {
     uint8_t b, g, r;
@@ -88,8 +85,7 @@ class DetectTest : public ImageLeakTest {
     }
     // State of a running detection: the given phase, area and reference.
     void Arm(int phase, DibImage reference, Rect area) {
-        FreeDibImage(d_.detectImage);
-        d_.detectImage = CopyDibImage(reference);
+        d_.detectImage.reset(CopyDibImage(reference));
         d_.detectPhase = phase;
         d_.detectedArea = area;
     }
@@ -102,8 +98,9 @@ class DetectTest : public ImageLeakTest {
     // The reference is a separate copy holding exactly the frame's pixels.
     void ExpectReferenceIs(DibImage frame) {
         ASSERT_NE(d_.detectImage, nullptr);
-        EXPECT_NE(d_.detectImage, frame);
-        EXPECT_TRUE(Bytes(d_.detectImage) == Bytes(frame)) << "reference differs from the frame";
+        EXPECT_NE(d_.detectImage.get(), frame);
+        EXPECT_TRUE(Bytes(d_.detectImage.get()) == Bytes(frame))
+            << "reference differs from the frame";
     }
     ViewerState s_;
     DetectionState& d_ = s_.detection;
@@ -135,9 +132,9 @@ TEST_F(DetectTest, NoFrameGivesNoFrameAndKeepsTheState) {
     Frame ref = MakeFrame(20, 10, kPage);
     for (Step step : {DetectAreaAroundSeed, DetectAreaByChange}) {
         Arm(1, ref.get(), Rect{1, 2, 3, 4});
-        DibImage kept = d_.detectImage;
+        DibImage kept = d_.detectImage.get();
         EXPECT_EQ(step(d_, nullptr), nullptr);
-        EXPECT_EQ(d_.detectImage, kept);
+        EXPECT_EQ(d_.detectImage.get(), kept);
         EXPECT_EQ(d_.detectedArea, (Rect{1, 2, 3, 4}));
         EXPECT_EQ(d_.detectPhase, 1);
     }
@@ -466,7 +463,7 @@ TEST_F(DetectTest, ChannelAndGreenThresholds) {
         Frame after = MakeFrame(100, 20, c.before);
         Fill(after.get(), Rect{0, 0, 100, 10}, c.after);  // exactly 1000 pixels
         Arm(1, before.get(), Rect{1, 2, 3, 4});
-        DibImage oldReference = d_.detectImage;
+        DibImage oldReference = d_.detectImage.get();
         RunStep(DetectAreaByChange, after.get());
         if (c.changed) {
             EXPECT_EQ(d_.detectPhase, 2);
@@ -475,8 +472,8 @@ TEST_F(DetectTest, ChannelAndGreenThresholds) {
         } else {
             EXPECT_EQ(d_.detectPhase, 1);
             EXPECT_EQ(d_.detectedArea, (Rect{1, 2, 3, 4}));
-            EXPECT_EQ(d_.detectImage, oldReference);
-            EXPECT_TRUE(Bytes(d_.detectImage) == Bytes(before.get()));
+            EXPECT_EQ(d_.detectImage.get(), oldReference);
+            EXPECT_TRUE(Bytes(d_.detectImage.get()) == Bytes(before.get()));
         }
     }
 }
@@ -488,7 +485,7 @@ TEST_F(DetectTest, ThousandChangedPixelsCountNineHundredNinetyNineDoNot) {
         Frame after = MakeFrame(200, 100, kPage);
         for (int i = 0; i < changes; ++i) Put(after.get(), i % 200, i / 200, Bgr{0, 255, 0});
         Arm(1, before.get(), Rect{3, 4, 50, 60});
-        DibImage oldReference = d_.detectImage;
+        DibImage oldReference = d_.detectImage.get();
         RunStep(DetectAreaByChange, after.get());
         if (changes >= 1000) {
             EXPECT_EQ(d_.detectPhase, 2);
@@ -497,7 +494,7 @@ TEST_F(DetectTest, ThousandChangedPixelsCountNineHundredNinetyNineDoNot) {
         } else {
             EXPECT_EQ(d_.detectPhase, 1);
             EXPECT_EQ(d_.detectedArea, (Rect{3, 4, 50, 60}));
-            EXPECT_EQ(d_.detectImage, oldReference);
+            EXPECT_EQ(d_.detectImage.get(), oldReference);
         }
     }
 }

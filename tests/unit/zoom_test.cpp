@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture/dib_alloc.h"
@@ -19,12 +20,15 @@ using ZoomTest = ImagingTest;
 uint8_t* At(DibImage image, int x, int y) {
     return GetDibBits(image) + y * DibStride(GetDibWidth(image)) + 3 * x;
 }
+uint8_t* At(const DibOwner& image, int x, int y) {
+    return At(image.get(), x, y);
+}
 
 // A frame whose pixels are grey levels given per stored row, bottom row first.
-DibImage GreyFrame(const std::vector<std::vector<int>>& rows) {
+DibOwner GreyFrame(const std::vector<std::vector<int>>& rows) {
     const int height = static_cast<int>(rows.size());
     const int width = static_cast<int>(rows[0].size());
-    DibImage frame = CreateDibImage(width, height);
+    DibOwner frame(CreateDibImage(width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < 3; ++c) At(frame, x, y)[c] = static_cast<uint8_t>(rows[y][x]);
@@ -33,16 +37,16 @@ DibImage GreyFrame(const std::vector<std::vector<int>>& rows) {
     return frame;
 }
 
-DibImage UniformFrame(int width, int height, uint8_t value) {
-    DibImage frame = CreateDibImage(width, height);
+DibOwner UniformFrame(int width, int height, uint8_t value) {
+    DibOwner frame(CreateDibImage(width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 3 * width; ++x) GetDibBits(frame)[y * DibStride(width) + x] = value;
     }
     return frame;
 }
 
-DibImage RandomFrame(std::mt19937& rng, int width, int height) {
-    DibImage frame = CreateDibImage(width, height);
+DibOwner RandomFrame(std::mt19937& rng, int width, int height) {
+    DibOwner frame(CreateDibImage(width, height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < 3 * width; ++x)
             GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
@@ -51,7 +55,7 @@ DibImage RandomFrame(std::mt19937& rng, int width, int height) {
 }
 
 // Grey levels of a result (channel 0), per stored row; every channel must agree.
-std::vector<std::vector<int>> Levels(DibImage image) {
+std::vector<std::vector<int>> Levels(const DibOwner& image) {
     std::vector<std::vector<int>> rows(GetDibHeight(image));
     for (int y = 0; y < GetDibHeight(image); ++y) {
         for (int x = 0; x < GetDibWidth(image); ++x) {
@@ -74,9 +78,10 @@ TEST(ProductTableTest, HoldsFlooredProducts) {
 }
 
 TEST_F(ZoomTest, HundredPercentReturnsTheSameImage) {
-    DibImage frame = UniformFrame(4, 3, 9);
-    EXPECT_EQ(ZoomImage(frame, zoom_), frame);
-    FreeDibImage(frame);
+    DibOwner frame = UniformFrame(4, 3, 9);
+    DibImage raw = frame.get();
+    const DibOwner same = ZoomImage(std::move(frame), zoom_);
+    EXPECT_EQ(same.get(), raw);
     EXPECT_EQ(ZoomImage(nullptr, zoom_), nullptr);
     EXPECT_EQ(EnlargeImage(nullptr, zoom_), nullptr);
     EXPECT_EQ(ReduceImage(nullptr, zoom_), nullptr);
@@ -147,23 +152,21 @@ TEST_F(ZoomTest, ResamplesTheListedFrames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        DibImage result = ZoomImage(GreyFrame(c.frame), zoom_);
+        DibOwner result = ZoomImage(GreyFrame(c.frame), zoom_);
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(Levels(result), c.expected);
-        FreeDibImage(result);
     }
 }
 
 TEST_F(ZoomTest, HalvingKeepsUniformWhite) {
     Set(50, 0, 0);
-    DibImage result = ZoomImage(UniformFrame(100, 10, 255), zoom_);
+    DibOwner result = ZoomImage(UniformFrame(100, 10, 255), zoom_);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(GetDibWidth(result), 50);
     ASSERT_EQ(GetDibHeight(result), 5);
     for (const auto& row : Levels(result)) {
         for (int v : row) ASSERT_EQ(v, 255);
     }
-    FreeDibImage(result);
 }
 
 // At 50 % of even sizes every weight is exactly one half, so the reduction is
@@ -174,9 +177,9 @@ TEST_F(ZoomTest, HalvingAveragesBlocksOfFour) {
     for (int round = 0; round < 40; ++round) {
         const int width = 2 * (1 + static_cast<int>(rng() % 20));
         const int height = 2 * (1 + static_cast<int>(rng() % 12));
-        DibImage frame = RandomFrame(rng, width, height);
-        DibImage copy = CopyDibImage(frame);
-        DibImage result = ReduceImage(frame, zoom_);
+        DibOwner frame = RandomFrame(rng, width, height);
+        const DibOwner copy(CopyDibImage(frame.get()));
+        DibOwner result = ReduceImage(std::move(frame), zoom_);
         ASSERT_NE(result, nullptr);
         ASSERT_EQ(GetDibWidth(result), width / 2);
         ASSERT_EQ(GetDibHeight(result), height / 2);
@@ -192,8 +195,6 @@ TEST_F(ZoomTest, HalvingAveragesBlocksOfFour) {
                 }
             }
         }
-        FreeDibImage(result);
-        FreeDibImage(copy);
     }
 }
 
@@ -209,7 +210,7 @@ TEST_F(ZoomTest, ReductionOfUniformFramesStaysClose) {
         const int wz = zoom * width / 100, hz = zoom * height / 100;
         SCOPED_TRACE(testing::Message()
                      << zoom << " % of " << width << "x" << height << " value " << int{value});
-        DibImage result = ZoomImage(UniformFrame(width, height, value), zoom_);
+        DibOwner result = ZoomImage(UniformFrame(width, height, value), zoom_);
         if (wz == 0) {
             EXPECT_EQ(result, nullptr);
             continue;
@@ -227,20 +228,17 @@ TEST_F(ZoomTest, ReductionOfUniformFramesStaysClose) {
                 ASSERT_GE(v, lowest);
             }
         }
-        FreeDibImage(result);
     }
 }
 
 TEST_F(ZoomTest, ReductionAtOrAboveHundredIsACopy) {
     std::mt19937 rng(9);
     Set(250, 0, 0);
-    DibImage frame = RandomFrame(rng, 7, 5);
-    DibImage copy = CopyDibImage(frame);
-    DibImage result = ReduceImage(frame, zoom_);
+    DibOwner frame = RandomFrame(rng, 7, 5);
+    const DibOwner copy(CopyDibImage(frame.get()));
+    DibOwner result = ReduceImage(std::move(frame), zoom_);
     ASSERT_NE(result, nullptr);
-    EXPECT_EQ(std::memcmp(result, copy, DibBlockBytes(7, 5)), 0);
-    FreeDibImage(result);
-    FreeDibImage(copy);
+    EXPECT_EQ(std::memcmp(result.get(), copy.get(), DibBlockBytes(7, 5)), 0);
 }
 
 // The enlargement recomputed per pixel from its position (no running sums, no
@@ -258,15 +256,14 @@ TEST_F(ZoomTest, EnlargementMatchesPerPixelBilinear) {
             SCOPED_TRACE(testing::Message() << s.zoom << "% dw " << s.doubleWidth << " dh "
                                             << s.doubleHeight << " " << w << "x" << h);
             Set(s.zoom, s.doubleWidth, s.doubleHeight);
-            DibImage frame = RandomFrame(rng, static_cast<int>(w), static_cast<int>(h));
-            DibImage copy = CopyDibImage(frame);
+            DibOwner frame = RandomFrame(rng, static_cast<int>(w), static_cast<int>(h));
+            const DibOwner copy(CopyDibImage(frame.get()));
             const int64_t wz = s.zoom * w / 100, hz = s.zoom * h / 100;
             const bool doubled = s.doubleWidth || s.doubleHeight;
-            DibImage result = ZoomImage(frame, zoom_);
+            DibImage raw = frame.get();
+            DibOwner result = ZoomImage(std::move(frame), zoom_);
             if (wz == 0) {
-                EXPECT_EQ(result, frame) << "no block for a width of 0: the frame comes back";
-                FreeDibImage(result);
-                FreeDibImage(copy);
+                EXPECT_EQ(result.get(), raw) << "no block for a width of 0: the frame comes back";
                 continue;
             }
             ASSERT_NE(result, nullptr);
@@ -310,8 +307,6 @@ TEST_F(ZoomTest, EnlargementMatchesPerPixelBilinear) {
                         ASSERT_EQ(std::memcmp(At(result, 2 * x, y), At(copy, x, y), 3), 0);
                 }
             }
-            FreeDibImage(result);
-            FreeDibImage(copy);
         }
     }
 }
@@ -320,9 +315,9 @@ TEST_F(ZoomTest, DoubleHeightEvenRowsCopyTheFrame) {
     std::mt19937 rng(5);
     Set(100, 0, 1);
     const int w = 5, h = 6;
-    DibImage frame = RandomFrame(rng, w, h);
-    DibImage copy = CopyDibImage(frame);
-    DibImage result = ZoomImage(frame, zoom_);
+    DibOwner frame = RandomFrame(rng, w, h);
+    const DibOwner copy(CopyDibImage(frame.get()));
+    DibOwner result = ZoomImage(std::move(frame), zoom_);
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(GetDibWidth(result), 2 * w);
     ASSERT_EQ(GetDibHeight(result), h);
@@ -339,8 +334,6 @@ TEST_F(ZoomTest, DoubleHeightEvenRowsCopyTheFrame) {
         const int below = At(copy, 0, h / 2 - 1)[c], above = At(copy, 0, h / 2)[c];
         EXPECT_EQ(At(result, 0, h - 1)[c], T[T[below][255]][127] + T[T[above][255]][128]);
     }
-    FreeDibImage(result);
-    FreeDibImage(copy);
 }
 
 TEST_F(ZoomTest, SettingsOutsideTheirRangeAreBroughtIn) {
@@ -364,11 +357,10 @@ TEST_F(ZoomTest, SettingsOutsideTheirRangeAreBroughtIn) {
     }
     // A zoom of 0 acts as 1 %: 200 x 100 becomes 2 x 1.
     Set(0, 0, 0);
-    DibImage result = ZoomImage(UniformFrame(200, 100, 50), zoom_);
+    DibOwner result = ZoomImage(UniformFrame(200, 100, 50), zoom_);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(GetDibWidth(result), 2);
     EXPECT_EQ(GetDibHeight(result), 1);
-    FreeDibImage(result);
 }
 
 TEST_F(ZoomTest, SizesThatCannotBeMade) {
@@ -400,15 +392,16 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Set(c.zoom, c.doubleWidth, c.doubleHeight);
-        DibImage frame = UniformFrame(c.width, c.height, 60);
+        DibOwner frame = UniformFrame(c.width, c.height, 60);
         ASSERT_NE(frame, nullptr);
-        DibImage result = ZoomImage(frame, zoom_);
+        DibImage raw = frame.get();
+        DibOwner result = ZoomImage(std::move(frame), zoom_);
         switch (c.outcome) {
             case Case::kNone:
                 EXPECT_EQ(result, nullptr);
                 break;
             case Case::kSameFrame:
-                EXPECT_EQ(result, frame);
+                EXPECT_EQ(result.get(), raw);
                 break;
             case Case::kHeightZero:
                 ASSERT_NE(result, nullptr);
@@ -418,7 +411,7 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
                 EXPECT_GT(GetDibWidth(result), 0);
                 break;
         }
-        FreeDibImage(result);
+        result.reset();
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_);
     }
 }
@@ -426,14 +419,16 @@ TEST_F(ZoomTest, SizesThatCannotBeMade) {
 TEST_F(ZoomTest, AllocationFailure) {
     // The enlargement hands the frame back unfreed.
     Set(200, 0, 0);
-    DibImage frame = UniformFrame(4, 4, 10);
+    DibOwner frame = UniformFrame(4, 4, 10);
+    DibImage raw = frame.get();
     FailDibAllocationAfter(1);
-    EXPECT_EQ(ZoomImage(frame, zoom_), frame);
+    frame = ZoomImage(std::move(frame), zoom_);
+    EXPECT_EQ(frame.get(), raw);
     EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + 1);
     // The reduction frees it and gives none.
     Set(50, 0, 0);
     FailDibAllocationAfter(1);
-    EXPECT_EQ(ZoomImage(frame, zoom_), nullptr);
+    EXPECT_EQ(ZoomImage(std::move(frame), zoom_), nullptr);
     EXPECT_EQ(LiveDibBlocks(), liveAtStart_);
 }
 
@@ -470,19 +465,19 @@ TEST_F(ZoomTest, PlanTellsWhatZoomImageMakes) {
         EXPECT_EQ(plan.step, c.step);
         EXPECT_EQ(plan.width, c.planWidth);
         EXPECT_EQ(plan.height, c.planHeight);
-        DibImage frame = UniformFrame(c.width, c.height, 30);
-        DibImage result = ZoomImage(frame, zoom_);
+        DibOwner frame = UniformFrame(c.width, c.height, 30);
+        DibImage raw = frame.get();
+        const DibOwner result = ZoomImage(std::move(frame), zoom_);
         const bool none = c.step == ZoomStep::kTooLarge || c.step == ZoomStep::kNoColumn;
         const bool same = c.step == ZoomStep::kNone || c.step == ZoomStep::kKeepFrame;
         EXPECT_EQ(result == nullptr, none);
         if (same) {
-            EXPECT_EQ(result, frame);
+            EXPECT_EQ(result.get(), raw);
         }
         if (!none) {
             EXPECT_EQ(GetDibWidth(result), c.planWidth);
             EXPECT_EQ(GetDibHeight(result), c.planHeight);
         }
-        FreeDibImage(result);
     }
 }
 

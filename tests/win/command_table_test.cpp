@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_table.h"
@@ -146,8 +147,9 @@ TEST(ContextMenu, BuiltFromTheTable) {
     states[2].stereoMode = 9;
     states[3].doubleHeight = 1;
     states[3].stereoMode = 80;
-    for (const ViewerState& state : states) {
-        g_state = state;
+    // The state holds the detection's reference image, so it moves rather than copies.
+    for (ViewerState& state : states) {
+        g_state = std::move(state);
         HMENU menu = BuildContextMenu();
         ASSERT_EQ(GetMenuItemCount(menu), static_cast<int>(1 + items.size()));
         HMENU modes = GetSubMenu(menu, 0);

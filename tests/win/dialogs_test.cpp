@@ -205,9 +205,19 @@ struct Field {
 };
 #define STATE_FIELD(name) Field{offsetof(ViewerState, name), sizeof(ViewerState::name)}
 
-void ExpectOnlyFieldsChanged(const ViewerState& before, const ViewerState& after,
+// The state's bytes as they were (the state owns its images, so it is not copied).
+struct StateBytes {
+    unsigned char bytes[sizeof(ViewerState)];
+};
+StateBytes BytesOf(const ViewerState& s) {
+    StateBytes copy;
+    std::memcpy(copy.bytes, &s, sizeof(ViewerState));
+    return copy;
+}
+
+void ExpectOnlyFieldsChanged(const StateBytes& before, const ViewerState& after,
                              std::initializer_list<Field> fields, const std::string& label) {
-    const auto* a = reinterpret_cast<const unsigned char*>(&before);
+    const unsigned char* a = before.bytes;
     const auto* b = reinterpret_cast<const unsigned char*>(&after);
     for (size_t i = 0; i < sizeof(ViewerState); ++i) {
         bool inside = false;
@@ -335,7 +345,7 @@ TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
         CopyText(g_state.urlHistory[9], Filled(199, 'h').c_str());
         CopyText(g_state.lastTitle, Filled(255, 't').c_str());
         g_state.saveParameters = c.save;
-        const ViewerState before = g_state;
+        const StateBytes before = BytesOf(g_state);
         std::string refusal;
         std::vector<Step> steps = {{kAddCaption, [&](HWND d) {
             // Shown as the state holds them; the parameters only while they are saved.
@@ -425,7 +435,7 @@ TEST_F(DialogAloneTest, UrlDialogCutsAddressesToTheFieldAndTheHistorySlot) {
         CopyText(g_state.requestedUrl, "before");
         CopyText(g_state.favoritesPath, Filled(259, 'f').c_str());
         CopyText(g_state.pageTitle, Filled(255, 't').c_str());
-        const ViewerState before = g_state;
+        const StateBytes before = BytesOf(g_state);
         Script script({{"URL", [&](HWND d) {
             EXPECT_EQ(ComboItems(d, IDC_URL_COMBO),
                       (std::vector<std::string>{"http://first/", "http://third/", "http://last/"}));

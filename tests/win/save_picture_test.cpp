@@ -57,8 +57,7 @@ class SavePictureTest : public MainWindowTest {
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        FreeDibImage(g_state.viewImage);
-        g_state.viewImage = nullptr;
+        g_state.viewImage.reset();
         MainWindowTest::TearDown();
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -205,7 +204,7 @@ TEST_F(SavePictureTest, SavesThePictureShownWhenGivenWhileTheCaptureRuns) {
     ASSERT_NE(CreateMain(), nullptr);
     ASSERT_TRUE(PumpMessages(300) == false);
     ASSERT_NE(g_state.viewImage, nullptr) << "the view shows no picture";
-    DibImage shown = CopyDibImage(g_state.viewImage);
+    DibImage shown = CopyDibImage(g_state.viewImage.get());
     std::snprintf(g_state.pageTitle, sizeof g_state.pageTitle, "%s", "Pair: \"left\" / right");
     g_state.stereoMode = 5;
 
@@ -250,7 +249,7 @@ TEST_F(SavePictureTest, SavesThePictureShownWhenGivenWhileTheCaptureRuns) {
 }
 
 TEST_F(SavePictureTest, FailedWriteNamesFileAndReasonAndLeavesNothing) {
-    g_state.viewImage = RandomImage(20, 10, 3);
+    g_state.viewImage.reset(RandomImage(20, 10, 3));
     const std::string target = PathOf("blocked.bmp");
     // A folder where the temporary file would go: the write cannot begin.
     fs::create_directories(target + ".part");

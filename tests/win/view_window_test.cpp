@@ -170,8 +170,7 @@ TEST_F(ViewWindowTest, SelectAreaShowsTheWholeBrowserAreaAndArms) {
 TEST_F(ViewWindowTest, ZeroFrequencyNeverStopsTheTimer) {
     g_state.captureFps = 0;
     SendMessageA(View(), WM_VIEW_RESTARTTIMER, 0, 0);
-    FreeDibImage(g_state.viewImage);
-    g_state.viewImage = nullptr;
+    g_state.viewImage.reset();
     PumpMessages(1200);  // a period of 1000 ms: at least one tick
     EXPECT_NE(g_state.viewImage, nullptr);
 }
