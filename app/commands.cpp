@@ -42,10 +42,15 @@ void StepOffset(ViewerState& s, int commandId) {
 }
 
 int FitZoom(const ViewerState& s) {
-    if (s.selection != kSelectionSet) return 0;
-    const int64_t areaHeight = int64_t{s.captureArea.bottom} - s.captureArea.top;
+    // Full screen, the capture area (or else the whole browser area) fills the
+    // monitor's height; in the window, a capture area fills the view's.
+    const bool full = s.fullScreen == 1;
+    if (s.selection != kSelectionSet && !full) return 0;
+    const Rect& area = s.selection == kSelectionSet ? s.captureArea : s.browserArea;
+    const int64_t areaHeight = int64_t{area.bottom} - area.top;
     if (areaHeight <= 0) return 0;  // a restored area without height has no fit
-    const int64_t fit = (int64_t{s.browserArea.bottom} - s.browserArea.top) * 100 / areaHeight;
+    const Rect& target = full ? s.fullScreenMonitor : s.browserArea;
+    const int64_t fit = (int64_t{target.bottom} - target.top) * 100 / areaHeight;
     if (fit < 1) return 1;
     return fit > 100000 ? 100000 : static_cast<int>(fit);
 }

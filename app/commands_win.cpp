@@ -7,6 +7,7 @@
 
 #include "app/command_table.h"
 #include "app/commands.h"
+#include "app/full_screen_win.h"
 #include "app/main_window_win.h"
 #include "app/save_picture_win.h"
 #include "app/settings.h"
@@ -164,8 +165,16 @@ void OnAutoDetect(HWND, int) {
 void OnBrowserKeys(HWND, int) {
     ToggleBrowserKeys(g_state);
 }
-void OnReset(HWND, int) {
+// Escape first leaves full screen; only in the window does it reset the view.
+void OnReset(HWND hwnd, int) {
+    if (g_state.fullScreen == 1) {
+        LeaveFullScreen(hwnd);
+        return;
+    }
     ResetView(g_state);
+}
+void OnFullScreen(HWND hwnd, int) {
+    ToggleFullScreen(hwnd);
 }
 void OnSave(HWND hwnd, int) {
     OnSavePicture(hwnd);
@@ -181,6 +190,7 @@ constexpr MenuCheck Mode(int32_t mode) {
 constexpr MenuCheck kSwapped = {&ViewerState::swapEyes, 1};
 constexpr MenuCheck kWide = {&ViewerState::doubleWidth, 1};
 constexpr MenuCheck kTall = {&ViewerState::doubleHeight, 1};
+constexpr MenuCheck kFull = {&ViewerState::fullScreen, 1};
 constexpr CommandKey Key(int vk, int modifiers = 0) {
     return {vk, modifiers};
 }
@@ -215,6 +225,7 @@ constexpr CommandDef kCommands[] = {
     {IDM_FIT,                {Key('F')},                      kContext, IDS_MENU_FIT,           kNever,   OnZoom},
     {IDM_DOUBLE_WIDTH,       {Key('W')},                      kContext, IDS_MENU_DOUBLE_WIDTH,  kWide,    OnDoubleWidth},
     {IDM_DOUBLE_HEIGHT,      {Key('Y')},                      kContext, IDS_MENU_DOUBLE_HEIGHT, kTall,    OnDoubleHeight},
+    {IDM_FULL_SCREEN,        {Key(kVkF1 + 10)},               kContext, IDS_MENU_FULL_SCREEN,   kFull,    OnFullScreen},
     {IDM_SAVE_PICTURE,       {Key('S', kAccelCtrl)},          kContext, IDS_MENU_SAVE_PICTURE,  kNever,   OnSave},
     {IDM_HELP,               {kNoKey},                        kContext, IDS_MENU_HELP,          kNever,   OnHelp},
     {IDM_ABOUT,              {kNoKey},                        kContext, IDS_MENU_ABOUT,         kNever,   OnAbout},

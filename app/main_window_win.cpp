@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/full_screen_win.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/text.h"
@@ -121,8 +122,11 @@ void OnCreate(HWND hwnd) {
 
 void OnSize(int width, int height) {
     const Layout layout = ApplyResize(g_state, width, height);
-    MoveWindow(reinterpret_cast<HWND>(g_state.viewWindow), layout.view.left, layout.view.top,
-               layout.view.right, layout.view.bottom, FALSE);
+    // Full screen, the view keeps its monitor; it comes back to the upper half later.
+    if (g_state.fullScreen != 1) {
+        MoveWindow(reinterpret_cast<HWND>(g_state.viewWindow), layout.view.left, layout.view.top,
+                   layout.view.right, layout.view.bottom, FALSE);
+    }
     MoveWindow(reinterpret_cast<HWND>(g_state.browserWindow), layout.browser.left,
                layout.browser.top, layout.browser.right, layout.browser.bottom, FALSE);
     // A resize drops a selection, and the live picture comes back.
@@ -134,6 +138,11 @@ void OnSize(int width, int height) {
 // picture may leave behind.
 void OnPlacementChanged() {
     if (g_state.viewWindow != nullptr) InvalidateRect(reinterpret_cast<HWND>(g_state.viewWindow), nullptr, TRUE);
+}
+
+void OnDisplayChange(HWND hwnd) {
+    CheckFullScreenMonitor(hwnd);  // an unplugged or changed monitor gives the view back
+    OnPlacementChanged();
 }
 
 // The second close request (or the close timer's) tears the program down.
@@ -205,8 +214,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_CREATE: OnCreate(hwnd); return 0;
         case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
         case WM_MOVE:
-        case WM_DISPLAYCHANGE:
         case WM_DPICHANGED: OnPlacementChanged(); break;
+        case WM_DISPLAYCHANGE: OnDisplayChange(hwnd); break;
         case WM_CLOSE: return OnClose(hwnd, wParam, lParam);
         case WM_TIMER: OnTimer(hwnd); break;
         case WM_DESTROY: OnDestroy(); return 0;

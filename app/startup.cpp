@@ -70,13 +70,18 @@ bool ShouldWriteBrowserEmulation(const std::optional<uint32_t>& existing) {
     return !existing.has_value();
 }
 
-Layout ApplyResize(ViewerState& s, int clientWidth, int clientHeight) {
+Layout SplitClientArea(int clientWidth, int clientHeight) {
     const int half = clientHeight / 2;
-    s.eraseNext = 1;
     Layout layout;
     layout.view = {0, 0, clientWidth, half};
     layout.browser = {0, half, clientWidth, half};
-    s.browserArea = {0, 0, clientWidth & ~1, half};
+    return layout;
+}
+
+Layout ApplyResize(ViewerState& s, int clientWidth, int clientHeight) {
+    const Layout layout = SplitClientArea(clientWidth, clientHeight);
+    s.eraseNext = 1;
+    s.browserArea = {0, 0, clientWidth & ~1, layout.browser.bottom};
 
     if (s.keepOffsets) {
         s.keepOffsets = 0;

@@ -45,6 +45,10 @@ struct Layout {
     Rect browser;  // x, y, width, height of the browser host window
 };
 
+// The upper half of the client area for the view, the lower half of the same
+// size for the browser host.
+Layout SplitClientArea(int clientWidth, int clientHeight);
+
 // The main window's resize: the view gets the upper half of the client area,
 // the browser host the lower half of the same size; browserArea, the offsets,
 // the selection and the zoom follow as the resize rules say.

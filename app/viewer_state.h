@@ -76,6 +76,9 @@ struct ViewerState {
     int32_t viewGesture = 0;       // the mouse gesture under way (capture/view_gestures.h)
     int32_t dragStartX = 0;        // an offset drag's press x
     int32_t dragStartOffsetX = 0;  // and offsetX at that press
+    // The view alone over the whole of another monitor (F11), and that monitor.
+    int32_t fullScreen = 0;
+    Rect fullScreenMonitor;
 
     // Handles and interfaces.
     HINSTANCE__* instance = nullptr;

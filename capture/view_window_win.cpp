@@ -145,6 +145,8 @@ void OnPaint(HWND hwnd) {
     RECT client = {0, 0, 0, 0};
     GetClientRect(reinterpret_cast<HWND>(g_state.browserWindow), &client);
     g_state.viewWidth = client.right;
+    // Full screen, the picture is centred on the monitor the view covers.
+    if (g_state.fullScreen == 1) GetClientRect(hwnd, &client);
     const Point at = PlacePicture(ScreenLayout(hwnd, client, width, height));
     SetDIBitsToDevice(dc, at.x, at.y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                       static_cast<UINT>(height), GetDibBits(image),

@@ -40,6 +40,9 @@
 #define IDS_NO_PICTURE 4048
 #define IDS_SAVE_FAILED 4049
 #define IDS_SAVE_FILTER 4050
+#define IDS_MENU_FULL_SCREEN 4051
+#define IDS_FULL_SCREEN_CAPTION 4052
+#define IDS_FULL_SCREEN_ONE_MONITOR 4053
 
 // Command ids (WM_COMMAND from keys, the context menu, the view and the browser events).
 #define IDM_MODE_0 1000
@@ -83,6 +86,7 @@
 #define IDM_RESET 3024
 #define IDM_IE_URL 3025
 #define IDM_SAVE_PICTURE 3026
+#define IDM_FULL_SCREEN 3027
 
 // Dialog controls.
 #define IDC_FAVORITE_LIST 1200

@@ -20,8 +20,8 @@ def status(dx, dy, mode, zoom, rev):
 # Items of the context menu, top to bottom: the "Stereo" submenu, then these commands.
 MENU_ITEMS = ["Stereo", "URL Jump", "Favorite URL", "URL Copy", "URL Paste", "Jump to IE's URL",
               "Go Back", "Go Forward", "Capture frequency", "Set capture area", "Swap", "Real Size",
-              "Fit to Window Size", "Disp double width", "Disp double height", "Save picture", "Help", "About",
-              "Close"]
+              "Fit to Window Size", "Disp double width", "Disp double height", "Full screen", "Save picture",
+              "Help", "About", "Close"]
 SWAP, DOUBLE_WIDTH, DOUBLE_HEIGHT = 10, 13, 14
 MENU_FRAME = 3  # pixels of the popup's border at the top and bottom
 

@@ -4,7 +4,8 @@ one pixel must not hand every line to the other eye. The view's picture is
 found on the screen by trying the centred position and the positions one
 pixel right and down of it; it must be exactly tarven-compose's result at one
 of them, with the first image's first line on an even screen row or column
-(Wine's virtual display is one monitor at 0, 0)."""
+(Wine's virtual display is one monitor at 0, 0). On that one monitor, full
+screen (F11) can only say that it needs a second display."""
 import time
 import unittest
 
@@ -31,7 +32,7 @@ class AlignedInterleaving(PictureTest):
         return [(dx, dy) for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1))
                 if not view_mismatches(shot, expected, x0 + dx, y0 + dy)], (x0, y0)
 
-    def test_one_pixel_moves_keep_the_parity(self):
+    def test_one_pixel_moves_keep_the_parity_then_f11_on_one_monitor(self):
         v = self.start_viewer()
         start = harness.windows()["main"]
         # Even corner first, so that the moves go right and then down by one.
@@ -74,6 +75,31 @@ class AlignedInterleaving(PictureTest):
         self.assertNotEqual(found["right", 7], found["down", 7])
         self.assertNotEqual(found["start", 9], found["right", 9])
         self.assertNotEqual(found["right", 9], found["down", 9])
+        with self.subTest("F11 on the one monitor"):
+            self.full_screen_needs_a_second_display(v)
+
+    def full_screen_needs_a_second_display(self, v):
+        """The page must stay visible to be captured: with Wine's one monitor F11
+        only says so, and the window, its view and the title stay as they were."""
+        before = harness.windows()
+        title = v.title()
+        v.focus()
+        v.key("F11")
+        listing = harness.wait_for(
+            lambda: (lambda t: t if "Full screen needs a second display" in t else None)(
+                harness.inspect("dialog", "Full screen")),
+            message="the one-monitor message")
+        self.assertIn("the page must stay visible on this one to be captured.", listing)
+        box = harness.xdotool("search", "--onlyvisible", "--name", "^Full screen$").stdout.split()
+        harness.xdotool("key", "--window", box[0], "Return")
+        harness.wait_for(lambda: harness.inspect("dialog", "Full screen").startswith("dialog none"),
+                         message="the message to close")
+        after = harness.windows()
+        for name in ("main", "view", "browser"):
+            self.assertEqual((after[name].left, after[name].top, after[name].right, after[name].bottom),
+                             (before[name].left, before[name].top, before[name].right, before[name].bottom),
+                             name)
+        self.assertEqual(v.title(), title)
 
 
 if __name__ == "__main__":

@@ -107,7 +107,7 @@ TEST(CommandTable, EveryIdOnceEveryKeyOnceEveryRowHandled) {
 
 TEST(ContextMenu, ItemsAndCheckMarks) {
     const int order[] = {3001, 3016, 3023, 3022, 3025, 3014, 3013, 3004, 3003,
-                         3005, 3012, 3011, 3015, 3020, 3026, 3007, 3006, 3008};
+                         3005, 3012, 3011, 3015, 3020, 3027, 3026, 3007, 3006, 3008};
     const std::vector<const CommandDef*> items = MenuRows(kCommandTable, MenuPlace::kContext);
     ASSERT_EQ(items.size(), sizeof order / sizeof order[0]);
     for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i) {
@@ -125,13 +125,16 @@ TEST(ContextMenu, ItemsAndCheckMarks) {
     EXPECT_FALSE(IsMenuItemChecked(s, Row(IDM_DOUBLE_WIDTH)));
     EXPECT_TRUE(IsMenuItemChecked(s, Row(IDM_DOUBLE_HEIGHT)));
     EXPECT_FALSE(IsMenuItemChecked(s, Row(IDM_CLOSE)));
+    EXPECT_FALSE(IsMenuItemChecked(s, Row(IDM_FULL_SCREEN)));
+    s.fullScreen = 1;
+    EXPECT_TRUE(IsMenuItemChecked(s, Row(IDM_FULL_SCREEN)));
 }
 
-TEST(Accelerators, FortyFiveDistinctKeys) {
+TEST(Accelerators, FortySixDistinctKeys) {
     std::set<std::pair<int, int>> keys;
     for (const AcceleratorDef& a : TableAccelerators(kCommandTable))
         keys.insert({a.virtualKey, a.modifiers});
-    EXPECT_EQ(keys.size(), 45u);
+    EXPECT_EQ(keys.size(), 46u);
 }
 
 // Every item of the built menu is a row of the table, in the table's order,
@@ -140,13 +143,14 @@ TEST(ContextMenu, BuiltFromTheTable) {
     const std::vector<const CommandDef*> stereo = MenuRows(kCommandTable, MenuPlace::kStereo);
     const std::vector<const CommandDef*> items = MenuRows(kCommandTable, MenuPlace::kContext);
     // Each toggle's check mark on its own, then all of them at once.
-    std::vector<ViewerState> states(4);
+    std::vector<ViewerState> states(5);
     states[1].swapEyes = 1;
     states[1].stereoMode = 2;
     states[2].doubleWidth = 1;
     states[2].stereoMode = 9;
     states[3].doubleHeight = 1;
     states[3].stereoMode = 80;
+    states[4].fullScreen = 1;
     // The state holds the detection's reference image, so it moves rather than copies.
     for (ViewerState& state : states) {
         g_state = std::move(state);

@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, KeyNAndIdsWithoutACommandChangeNothing) {
     g_state.autoDetect = 1;  // even detection stays as it is
     g_state.offsetX = 3;
     CopyText(g_state.requestedUrl, "http://requested.example/");
-    const int ids[] = {IDM_NOTHING, 3021, 3027, 2004, 1010, 999, 0, 0xFFFF};
+    const int ids[] = {IDM_NOTHING, 3021, 3028, 2004, 1010, 999, 0, 0xFFFF};
     for (int id : ids) {
         SCOPED_TRACE(id);
         std::vector<unsigned char> before(sizeof g_state);
