@@ -90,8 +90,7 @@ class AlignedInterleaving(PictureTest):
                 harness.inspect("dialog", "Full screen")),
             message="the one-monitor message")
         self.assertIn("the page must stay visible on this one to be captured.", listing)
-        box = harness.xdotool("search", "--onlyvisible", "--name", "^Full screen$").stdout.split()
-        harness.xdotool("key", "--window", box[0], "Return")
+        harness.xdotool("key", "Return")  # the box has the keyboard
         harness.wait_for(lambda: harness.inspect("dialog", "Full screen").startswith("dialog none"),
                          message="the message to close")
         after = harness.windows()
