@@ -1,3 +1,5 @@
+// Fit to window in full screen: the target height is the monitor's, and the
+// whole browser area stands in for a capture area that is not set.
 #include <gtest/gtest.h>
 
 #include "app/commands.h"
