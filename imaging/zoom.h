@@ -60,6 +60,16 @@ DibOwner EnlargeImage(DibOwner frame, const ZoomSettings& zoom);
 // 100 % here.
 DibOwner ReduceImage(DibOwner frame, const ZoomSettings& zoom);
 
+// The pixel work of EnlargeImage and ReduceImage into a result of the planned
+// size (the frame and the result stay the caller's), drawn by the given row
+// functions (the resamplers use ChosenRows()); and the whole-image plain loops
+// that the tests hold every variant to. The reduction's result has rows.
+struct RowFunctions;
+void EnlargePixels(DibImage frame, const ZoomPlan& plan, DibImage result, const RowFunctions& rows);
+void ReducePixels(DibImage frame, DibImage result, const RowFunctions& rows);
+void EnlargePixelsReference(DibImage frame, const ZoomPlan& plan, DibImage result);
+void ReducePixelsReference(DibImage frame, DibImage result);
+
 // Entry [a][b] = floor(a * b / 255): channel value a at weight b out of 255.
 using ProductTableType = std::array<std::array<uint8_t, 256>, 256>;
 const ProductTableType& ProductTable();
