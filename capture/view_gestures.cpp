@@ -122,28 +122,30 @@ GestureStep StateChanged(GestureState s) {
 }
 }  // namespace
 
+namespace {
+// Calls link(viewer's field, gesture state's field) for each field that the
+// gesture state mirrors, so that both directions copy the same list.
+template <typename Viewer, typename Gesture, typename Link>
+void LinkGestureFields(Viewer& v, Gesture& g, Link link) {
+    link(v.viewGesture, g.gesture);
+    link(v.selection, g.selection);
+    link(v.offsetX, g.offsetX);
+    link(v.dragStartX, g.dragStartX);
+    link(v.dragStartOffsetX, g.dragStartOffsetX);
+    link(v.crosshair, g.crosshair);
+    link(v.mousePos, g.mousePos);
+    link(v.captureArea, g.captureArea);
+}
+}  // namespace
+
 GestureState GestureStateOf(const ViewerState& s) {
     GestureState g;
-    g.gesture = s.viewGesture;
-    g.selection = s.selection;
-    g.offsetX = s.offsetX;
-    g.dragStartX = s.dragStartX;
-    g.dragStartOffsetX = s.dragStartOffsetX;
-    g.crosshair = s.crosshair;
-    g.mousePos = s.mousePos;
-    g.captureArea = s.captureArea;
+    LinkGestureFields(s, g, [](const auto& viewer, auto& gesture) { gesture = viewer; });
     return g;
 }
 
 void StoreGestureState(ViewerState& s, const GestureState& g) {
-    s.viewGesture = g.gesture;
-    s.selection = g.selection;
-    s.offsetX = g.offsetX;
-    s.dragStartX = g.dragStartX;
-    s.dragStartOffsetX = g.dragStartOffsetX;
-    s.crosshair = g.crosshair;
-    s.mousePos = g.mousePos;
-    s.captureArea = g.captureArea;
+    LinkGestureFields(s, g, [](auto& viewer, const auto& gesture) { viewer = gesture; });
 }
 
 GestureStep StepGesture(const GestureState& s, const GestureInput& input) {

@@ -1,4 +1,5 @@
 #include "tools/bmp_file.h"
+#include "temp_folder_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BmpFileTest : public ::testing::Test {
+class BmpFileTest : public TempFolderTest {
    protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tarven_bmp_" + std::string(info->name()) + "_" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
-    std::string PathOf(const char* name) const { return (dir_ / name).string(); }
+    BmpFileTest() : TempFolderTest("tarven_bmp_") {}
 
     std::string WriteBytes(const char* name, const std::vector<uint8_t>& bytes) const {
         const std::string path = PathOf(name);
@@ -55,8 +43,6 @@ class BmpFileTest : public ::testing::Test {
         return bytes;
     }
 
-    long liveAtStart_ = 0;
-    fs::path dir_;
 };
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {

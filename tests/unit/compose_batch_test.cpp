@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
 #include "picture_fixtures.h"
 #include "tools/bmp_file.h"
 #include "tools/compose_tool.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -23,22 +23,16 @@ struct ToolRun {
     std::string err;
 };
 
-class ComposeBatchTest : public ::testing::Test {
+class ComposeBatchTest : public TempFolderTest {
    protected:
+    ComposeBatchTest() : TempFolderTest("tarven_batch_") {}
+
     void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tarven_batch_" + std::string(info->name()) + "_" +
-                                            std::to_string(std::random_device{}()));
+        TempFolderTest::SetUp();
         fs::create_directories(dir_ / "in");
         outDir_ = (dir_ / "out").string();
         // Under Windows the folder is written with backslashes, and so are its files.
         sep_ = outDir_.find('\\') != std::string::npos ? "\\" : "/";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
     std::string In(const std::string& name) const { return (dir_ / "in" / name).string(); }
 
@@ -83,8 +77,6 @@ class ComposeBatchTest : public ::testing::Test {
         return bytes;
     }
 
-    long liveAtStart_ = 0;
-    fs::path dir_;
     std::string outDir_;
     std::string sep_;
 };

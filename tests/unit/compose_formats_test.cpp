@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
 #include "picture_fixtures.h"
 #include "tools/bmp_file.h"
 #include "tools/compose_tool.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -20,21 +20,9 @@ namespace fs = std::filesystem;
 using fixtures::Bytes;
 using fixtures::Rgb;
 
-class ComposeFormatsTest : public ::testing::Test {
+class ComposeFormatsTest : public TempFolderTest {
    protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tarven_formats_" + std::string(info->name()) + "_" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    ComposeFormatsTest() : TempFolderTest("tarven_formats_") {}
 
     std::string Save(const std::string& name, const Bytes& bytes) const {
         const std::string path = PathOf(name);
@@ -82,8 +70,6 @@ class ComposeFormatsTest : public ::testing::Test {
         return bytes;
     }
 
-    long liveAtStart_ = 0;
-    fs::path dir_;
 };
 
 const std::vector<std::vector<std::string>> kOptionSets = {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/viewer_state.h"
-#include "capture/dib_alloc.h"
 #include "imaging/compose_driver.h"
 #include "tools/bmp_file.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -25,29 +25,23 @@ struct ToolRun {
     std::string err;
 };
 
-class ComposeToolTest : public ::testing::Test {
+class ComposeToolTest : public TempFolderTest {
    protected:
+    ComposeToolTest() : TempFolderTest("tarven_compose_") {}
+
     void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
+        TempFolderTest::SetUp();
         // The tool must leave the viewer's own settings alone.
         savedZoom_ = ZoomSettings{g_state.zoomPercent, g_state.doubleWidth, g_state.doubleHeight};
         savedSwap_ = g_state.swapEyes;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tarven_compose_" + std::string(info->name()) + "_" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         EXPECT_EQ(g_state.zoomPercent, savedZoom_.zoomPercent);
         EXPECT_EQ(g_state.doubleWidth, savedZoom_.doubleWidth);
         EXPECT_EQ(g_state.doubleHeight, savedZoom_.doubleHeight);
         EXPECT_EQ(g_state.swapEyes, savedSwap_);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
+        TempFolderTest::TearDown();
     }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
     static std::string Slurp(FILE* f) {
         std::string text;
@@ -86,10 +80,8 @@ class ComposeToolTest : public ::testing::Test {
         return frame;
     }
 
-    long liveAtStart_ = 0;
     ZoomSettings savedZoom_;
     int32_t savedSwap_ = 0;
-    fs::path dir_;
 };
 
 bool SamePixels(DibImage a, DibImage b) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
 #include "capture/dib_image.h"
 #include "tools/bmp_file.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -64,21 +64,11 @@ struct Result {
     std::string out, err;
 };
 
-class DetectToolTest : public ::testing::Test {
+// The tool's detection state is its own: a reference it kept shows as a leak.
+class DetectToolTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("tarven_detect_" + std::string(info->name()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        // The tool's detection state is its own: a reference it kept shows here.
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
+    DetectToolTest() : TempFolderTest("tarven_detect_") {}
+
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -115,8 +105,6 @@ protected:
         return result;
     }
 
-    long liveAtStart_ = 0;
-    fs::path dir_;
 };
 
 TEST_F(DetectToolTest, StillPageThenTwoBursts) {

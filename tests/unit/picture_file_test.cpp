@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
 #include "picture_fixtures.h"
 #include "tools/bmp_file.h"
 #include "tools/jpeg_markers.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -20,21 +20,9 @@ namespace fs = std::filesystem;
 using fixtures::Bytes;
 using fixtures::Rgb;
 
-class PictureFileTest : public ::testing::Test {
+class PictureFileTest : public TempFolderTest {
    protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tarven_picture_" + std::string(info->name()) + "_" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    PictureFileTest() : TempFolderTest("tarven_picture_") {}
 
     std::string Save(const std::string& name, const Bytes& bytes) const {
         const std::string path = PathOf(name);
@@ -42,8 +30,6 @@ class PictureFileTest : public ::testing::Test {
         return path;
     }
 
-    long liveAtStart_ = 0;
-    fs::path dir_;
 };
 
 // The image's pixels as top-down RGB, to compare with a decoded picture.

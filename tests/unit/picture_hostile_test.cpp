@@ -9,30 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
 #include "picture_fixtures.h"
 #include "tools/bmp_file.h"
 #include "tools/picture_file.h"
+#include "temp_folder_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fixtures::Bytes;
 
-class PictureHostileTest : public ::testing::Test {
+class PictureHostileTest : public TempFolderTest {
    protected:
-    void SetUp() override {
-        liveAtStart_ = LiveDibBlocks();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("tarven_hostile_" + std::string(info->name()) + "_" +
-                                            std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
-    }
+    PictureHostileTest() : TempFolderTest("tarven_hostile_") {}
+
 
     // Reads the bytes as a file; returns the problem, or "" when it read.
     std::string ReadBack(const Bytes& bytes, int* width = nullptr) const {
@@ -49,8 +39,6 @@ class PictureHostileTest : public ::testing::Test {
         return problem;
     }
 
-    long liveAtStart_ = 0;
-    fs::path dir_;
 };
 
 uint32_t GetLe32(const Bytes& b, size_t at) {

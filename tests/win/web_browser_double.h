@@ -1,0 +1,83 @@
+// A web browser control of a test's own: every method of IWebBrowser2 and
+// IDispatch answers E_NOTIMPL, so that a double overrides only the few that
+// its test needs, and IUnknown as its interfaces require.
+#pragma once
+
+#include <windows.h>
+#include <exdisp.h>
+
+#include "com_test_util.h"
+
+class WebBrowserDouble : public IWebBrowser2 {
+   public:
+    virtual ~WebBrowserDouble() = default;
+
+    TARVEN_NOT_IMPL(GetTypeInfoCount, (UINT*))
+    TARVEN_NOT_IMPL(GetTypeInfo, (UINT, LCID, ITypeInfo**))
+    TARVEN_NOT_IMPL(GetIDsOfNames, (REFIID, LPOLESTR*, UINT, LCID, DISPID*))
+    TARVEN_NOT_IMPL(Invoke, (DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*))
+    TARVEN_NOT_IMPL(GoBack, ())
+    TARVEN_NOT_IMPL(GoForward, ())
+    TARVEN_NOT_IMPL(GoHome, ())
+    TARVEN_NOT_IMPL(GoSearch, ())
+    TARVEN_NOT_IMPL(Navigate, (BSTR, VARIANT*, VARIANT*, VARIANT*, VARIANT*))
+    TARVEN_NOT_IMPL(Refresh, ())
+    TARVEN_NOT_IMPL(Refresh2, (VARIANT*))
+    TARVEN_NOT_IMPL(Stop, ())
+    TARVEN_NOT_IMPL(get_Application, (IDispatch**))
+    TARVEN_NOT_IMPL(get_Parent, (IDispatch**))
+    TARVEN_NOT_IMPL(get_Container, (IDispatch**))
+    TARVEN_NOT_IMPL(get_Document, (IDispatch**))
+    TARVEN_NOT_IMPL(get_TopLevelContainer, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(get_Type, (BSTR*))
+    TARVEN_NOT_IMPL(get_Left, (LONG*))
+    TARVEN_NOT_IMPL(put_Left, (LONG))
+    TARVEN_NOT_IMPL(get_Top, (LONG*))
+    TARVEN_NOT_IMPL(put_Top, (LONG))
+    TARVEN_NOT_IMPL(get_Width, (LONG*))
+    TARVEN_NOT_IMPL(put_Width, (LONG))
+    TARVEN_NOT_IMPL(get_Height, (LONG*))
+    TARVEN_NOT_IMPL(put_Height, (LONG))
+    TARVEN_NOT_IMPL(get_LocationURL, (BSTR*))
+    TARVEN_NOT_IMPL(get_LocationName, (BSTR*))
+    TARVEN_NOT_IMPL(get_Busy, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(Quit, ())
+    TARVEN_NOT_IMPL(ClientToWindow, (int*, int*))
+    TARVEN_NOT_IMPL(PutProperty, (BSTR, VARIANT))
+    TARVEN_NOT_IMPL(GetProperty, (BSTR, VARIANT*))
+    TARVEN_NOT_IMPL(get_Name, (BSTR*))
+    TARVEN_NOT_IMPL(get_HWND, (SHANDLE_PTR*))
+    TARVEN_NOT_IMPL(get_FullName, (BSTR*))
+    TARVEN_NOT_IMPL(get_Path, (BSTR*))
+    TARVEN_NOT_IMPL(get_Visible, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_Visible, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_StatusBar, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_StatusBar, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_StatusText, (BSTR*))
+    TARVEN_NOT_IMPL(put_StatusText, (BSTR))
+    TARVEN_NOT_IMPL(get_ToolBar, (int*))
+    TARVEN_NOT_IMPL(put_ToolBar, (int))
+    TARVEN_NOT_IMPL(get_MenuBar, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_MenuBar, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_FullScreen, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_FullScreen, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(Navigate2, (VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*))
+    TARVEN_NOT_IMPL(QueryStatusWB, (OLECMDID, OLECMDF*))
+    TARVEN_NOT_IMPL(ExecWB, (OLECMDID, OLECMDEXECOPT, VARIANT*, VARIANT*))
+    TARVEN_NOT_IMPL(ShowBrowserBar, (VARIANT*, VARIANT*, VARIANT*))
+    TARVEN_NOT_IMPL(get_ReadyState, (READYSTATE*))
+    TARVEN_NOT_IMPL(get_Offline, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_Offline, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_Silent, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_Silent, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_RegisterAsBrowser, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_RegisterAsBrowser, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_RegisterAsDropTarget, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_RegisterAsDropTarget, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_TheaterMode, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_TheaterMode, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_AddressBar, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_AddressBar, (VARIANT_BOOL))
+    TARVEN_NOT_IMPL(get_Resizable, (VARIANT_BOOL*))
+    TARVEN_NOT_IMPL(put_Resizable, (VARIANT_BOOL))
+};
