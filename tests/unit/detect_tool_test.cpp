@@ -18,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FrameDeleter {
-    void operator()(DibHeader* image) const { FreeDibImage(image); }
-};
-using Frame = std::unique_ptr<DibHeader, FrameDeleter>;
+using Frame = DibOwner;
 
 void Fill(DibImage f, int left, int top, int right, int bottom, uint8_t b, uint8_t g, uint8_t r) {
     for (int y = top; y < bottom; ++y)
