@@ -21,15 +21,6 @@ ComposeSettings Settings(int32_t offsetX, int32_t offsetY, int32_t mode, int32_t
     return ComposeSettings{mode, offsetX, offsetY, swap};
 }
 
-DibOwner RandomFrame(std::mt19937& rng, int width, int height) {
-    DibOwner frame(CreateDibImage(width, height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < 3 * width; ++x)
-            GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
-    }
-    return frame;
-}
-
 bool SameImage(const DibOwner& owned, const DibOwner& other) {
     DibImage a = owned.get();
     DibImage b = other.get();

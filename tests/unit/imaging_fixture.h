@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 
 #include "capture/dib_alloc.h"
+#include "capture/dib_image.h"
 #include "imaging/zoom.h"
 
 // Checks that every image block made during the test was freed, and switches
@@ -28,3 +30,13 @@ class ImagingTest : public ImageLeakTest {
     }
     ZoomSettings zoom_;
 };
+
+// A frame of random pixels (the rows' padding stays zero).
+inline DibOwner RandomFrame(std::mt19937& rng, int width, int height) {
+    DibOwner frame(CreateDibImage(width, height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < 3 * width; ++x)
+            GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
+    }
+    return frame;
+}

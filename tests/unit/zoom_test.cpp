@@ -45,15 +45,6 @@ DibOwner UniformFrame(int width, int height, uint8_t value) {
     return frame;
 }
 
-DibOwner RandomFrame(std::mt19937& rng, int width, int height) {
-    DibOwner frame(CreateDibImage(width, height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < 3 * width; ++x)
-            GetDibBits(frame)[y * DibStride(width) + x] = static_cast<uint8_t>(rng());
-    }
-    return frame;
-}
-
 // Grey levels of a result (channel 0), per stored row; every channel must agree.
 std::vector<std::vector<int>> Levels(const DibOwner& image) {
     std::vector<std::vector<int>> rows(GetDibHeight(image));
