@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "capture/capture_source.h"
+
 void StopDetection(ViewerState& s) {
     if (s.autoDetect == 1) {
         s.autoDetect = 0;
@@ -42,11 +44,12 @@ void StepOffset(ViewerState& s, int commandId) {
 }
 
 int FitZoom(const ViewerState& s) {
-    // Full screen, the capture area (or else the whole browser area) fills the
-    // monitor's height; in the window, a capture area fills the view's.
+    // Full screen, the capture area (or else the source's whole area: the
+    // browser area or a picked window's) fills the monitor's height; in the
+    // window, a capture area fills the view's.
     const bool full = s.fullScreen == 1;
     if (s.selection != kSelectionSet && !full) return 0;
-    const Rect& area = s.selection == kSelectionSet ? s.captureArea : s.browserArea;
+    const Rect area = s.selection == kSelectionSet ? s.captureArea : WholeSourceArea(s);
     const int64_t areaHeight = int64_t{area.bottom} - area.top;
     if (areaHeight <= 0) return 0;  // a restored area without height has no fit
     const Rect& target = full ? s.fullScreenMonitor : s.browserArea;

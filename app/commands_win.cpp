@@ -14,6 +14,8 @@
 #include "app/text.h"
 #include "app/viewer_state.h"
 #include "browser/browser_win.h"
+#include "capture/capture_source.h"
+#include "capture/capture_source_win.h"
 #include "capture/detect.h"
 #include "capture/view_window_win.h"
 #include "favorites/dialogs_win.h"
@@ -134,6 +136,24 @@ void OnCopy(HWND hwnd, int) {
     CloseClipboard();
 }
 
+// Key G: arms a pick of another window as the source, cancels an armed one,
+// or goes back to the browser.
+void OnPickSource(HWND hwnd, int) {
+    switch (SourceKeyActionFor(g_state)) {
+        case SourceKeyAction::kCancelPick: CancelWindowPick(); break;
+        case SourceKeyAction::kReturnToBrowser: SetCaptureSource(g_state, nullptr); break;
+        case SourceKeyAction::kArmPick:
+            StopDetection(g_state);
+            StartWindowPick(hwnd);
+            break;
+    }
+}
+
+void OnBrowserSource(HWND, int) {
+    CancelWindowPick();
+    if (g_state.sourceWindow != nullptr) SetCaptureSource(g_state, nullptr);
+}
+
 void OnIeUrl(HWND, int) {
     char address[256];
     GetRunningIeUrl(address, sizeof address);
@@ -165,8 +185,13 @@ void OnAutoDetect(HWND, int) {
 void OnBrowserKeys(HWND, int) {
     ToggleBrowserKeys(g_state);
 }
-// Escape first leaves full screen; only in the window does it reset the view.
+// Escape ends an armed pick (when the keyboard hook did not see it), then
+// leaves full screen; only in the window does it reset the view.
 void OnReset(HWND hwnd, int) {
+    if (g_state.picking == 1) {
+        CancelWindowPick();
+        return;
+    }
     if (g_state.fullScreen == 1) {
         LeaveFullScreen(hwnd);
         return;
@@ -227,6 +252,8 @@ constexpr CommandDef kCommands[] = {
     {IDM_DOUBLE_HEIGHT,      {Key('Y')},                      kContext, IDS_MENU_DOUBLE_HEIGHT, kTall,    OnDoubleHeight},
     {IDM_FULL_SCREEN,        {Key(kVkF1 + 10)},               kContext, IDS_MENU_FULL_SCREEN,   kFull,    OnFullScreen},
     {IDM_SAVE_PICTURE,       {Key('S', kAccelCtrl)},          kContext, IDS_MENU_SAVE_PICTURE,  kNever,   OnSave},
+    {IDM_PICK_SOURCE,        {Key('G')},                      kContext, IDS_MENU_PICK_SOURCE,   kNever,   OnPickSource},
+    {IDM_BROWSER_SOURCE,     {kNoKey},                        kContext, IDS_MENU_BROWSER_SOURCE, kNever,   OnBrowserSource},
     {IDM_HELP,               {kNoKey},                        kContext, IDS_MENU_HELP,          kNever,   OnHelp},
     {IDM_ABOUT,              {kNoKey},                        kContext, IDS_MENU_ABOUT,         kNever,   OnAbout},
     {IDM_CLOSE,              {kNoKey},                        kContext, IDS_MENU_CLOSE,         kNever,   OnClose},

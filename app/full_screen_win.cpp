@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/text.h"
+#include "capture/capture_source_win.h"
 #include "capture/view_placement.h"
 #include "resources/resource.h"
 
@@ -26,8 +27,10 @@ Rect ScreenRect(HWND hwnd) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-// The screen rectangle whose pixels the capture reads: the browser host window.
+// The screen rectangle whose pixels the capture reads: the browser host
+// window, or the picked window's client area.
 Rect CaptureSourceRect() {
+    if (g_state.sourceWindow != nullptr) return CurrentSourceScreenRect();
     return ScreenRect(reinterpret_cast<HWND>(g_state.browserWindow));
 }
 

@@ -10,6 +10,7 @@
 #include "app/text.h"
 #include "app/viewer_state.h"
 #include "browser/browser_win.h"
+#include "capture/capture_source_win.h"
 #include "capture/view_window_win.h"
 #include "favorites/favorites_file.h"
 #include "resources/resource.h"
@@ -145,8 +146,16 @@ void OnDisplayChange(HWND hwnd) {
     OnPlacementChanged();
 }
 
+// The click of a pick, at a screen point. A new source drops a capture area
+// being chosen, and the view's timer follows that.
+void OnSourcePicked(WPARAM x, LPARAM y) {
+    FinishWindowPick(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+    SendMessageA(reinterpret_cast<HWND>(g_state.viewWindow), WM_VIEW_STATECHANGED, 0, 0);
+}
+
 // The second close request (or the close timer's) tears the program down.
 void TearDown() {
+    CancelWindowPick();
     IWebBrowser2* browser = g_state.browser;
     g_state.browser = nullptr;
     // The host ends OLE for the thread when destroyed: release the control first.
@@ -221,6 +230,8 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_DESTROY: OnDestroy(); return 0;
         case WM_COMMAND: OnCommand(hwnd, LOWORD(wParam)); return 0;
         case WM_RBUTTONDOWN: ShowContextMenu(hwnd); return 0;
+        case WM_SOURCE_PICKED: OnSourcePicked(wParam, lParam); return 0;
+        case WM_SOURCE_PICK_CANCEL: CancelWindowPick(); return 0;
         default: break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -52,6 +52,15 @@ struct ViewerState {
     // The frame on show.
     DibOwner viewImage;
 
+    // The source of the frames: the browser (null) or a window the user picked,
+    // read at its client area. Never stored in the settings or a favorite.
+    HWND__* sourceWindow = nullptr;
+    Rect sourceArea;          // the picked window's client area (0, 0, w, h); empty while minimised
+    Point sourceOrigin;       // the whole frame's top-left on the virtual screen, as of the last tick
+    int32_t sourceMinimised = 0;
+    int32_t picking = 0;      // key G armed a pick: the next click chooses the window
+    char sourceTitle[256] = {};  // the status line's name of the picked window
+
     // Shell flags.
     int32_t eraseNext = 0;
     int32_t browserKeys = 0;

@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include "capture/capture_source.h"
 #include "capture/detect.h"
 #include "imaging/compose_driver.h"
 
 Rect CaptureRect(const ViewerState& s, int forDisplay) {
-    if (forDisplay != 0 && s.selection != kSelectionNone && s.autoDetect != 1) return s.captureArea;
-    return s.browserArea;
+    // A minimised picked window has nothing on the screen to read: no frame.
+    if (s.sourceWindow != nullptr && s.sourceMinimised == 1) return Rect{};
+    if (forDisplay != 0 && s.selection != kSelectionNone && s.autoDetect != 1) {
+        return s.sourceWindow != nullptr ? InsideSource(s, s.captureArea) : s.captureArea;
+    }
+    return WholeSourceArea(s);
 }
 
 ZoomSettings ZoomSettingsOf(const ViewerState& s) {

@@ -5,7 +5,9 @@
 #include "imaging/compose_driver.h"
 
 // The capture area while one is set, the frame is meant for display and the
-// detection is off; otherwise the whole browser area.
+// detection is off (cut to a picked window's client area); otherwise the whole
+// area of the source (the browser area, or the picked window's client area).
+// Empty for a minimised picked window: there is nothing of it to read.
 Rect CaptureRect(const ViewerState& s, int forDisplay);
 
 // The imaging parameters as the viewer state holds them.

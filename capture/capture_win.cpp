@@ -4,13 +4,14 @@
 #include <utility>
 
 #include "capture/capture.h"
+#include "capture/capture_source_win.h"
 
 DibOwner CaptureBrowserArea(DibOwner previous, int forDisplay) {
+    RefreshCaptureSource();
     const Rect area = CaptureRect(g_state, forDisplay);
     const int64_t width64 = int64_t{area.right} - area.left;
     const int64_t height64 = int64_t{area.bottom} - area.top;
-    RECT window = {0, 0, 0, 0};
-    GetWindowRect(reinterpret_cast<HWND>(g_state.browserWindow), &window);
+    const Point origin = g_state.sourceOrigin;
     previous.reset();  // two frames at a time are enough
 
     DibOwner frame;
@@ -27,7 +28,9 @@ DibOwner CaptureBrowserArea(DibOwner previous, int forDisplay) {
         const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(frame.get());
         HBITMAP section = CreateDIBSection(screen, info, DIB_RGB_COLORS, &sectionBits, nullptr, 0);
         HGDIOBJ old = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, width, height, screen, window.left + area.left, window.top + area.top,
+        // Virtual-screen coordinates: a source on a monitor left of or above the
+        // primary one has a negative origin, which the screen context takes as is.
+        BitBlt(memory, 0, 0, width, height, screen, origin.x + area.left, origin.y + area.top,
                SRCCOPY);
         SelectObject(memory, old);
         GetDIBits(memory, section, 0, static_cast<UINT>(height), GetDibBits(frame.get()),

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "capture/capture_source.h"
+
 void FormatStatusText(const ViewerState& s, const char* statusFormat, const char* detectFormat,
                       const char* modeName, char* out, size_t size) {
     if (size == 0) return;
@@ -18,7 +20,7 @@ void FormatStatusText(const ViewerState& s, const char* statusFormat, const char
                       static_cast<int32_t>(static_cast<int64_t>(a.right) - a.left),
                       static_cast<int32_t>(static_cast<int64_t>(a.bottom) - a.top));
     } else {
-        std::snprintf(out, size, statusFormat, s.currentUrl, s.offsetX, s.offsetY, modeName,
+        std::snprintf(out, size, statusFormat, StatusAddress(s), s.offsetX, s.offsetY, modeName,
                       s.zoomPercent, s.swapEyes);
     }
 #if defined(__GNUC__)

@@ -25,8 +25,12 @@ int64_t OverlapArea(const Rect& a, const Rect& b) {
 }  // namespace
 
 Point PlacePicture(const PictureLayout& layout) {
+    // The source's whole frame, shown for choosing a capture area or for the
+    // detection, stays one to one with the frame's coordinates, which the
+    // selection, the seed click and the outline use, also when the frame (a
+    // picked window's) is not the view's size.
+    if (!layout.composed) return Point{};
     Point at = {Centre(layout.areaWidth, layout.width), Centre(layout.areaHeight, layout.height)};
-    if (!layout.composed) return at;
     // Monitor coordinates of the picture's first column and of its bottom row,
     // where the first image's first line lies (rows are stored bottom-up).
     const int64_t firstColumn = int64_t{layout.origin.x} + at.x;

@@ -16,7 +16,10 @@ struct PictureLayout {
     int32_t height = 0;
 };
 
-// The picture's top-left corner in view coordinates. Centred on the area
+// The picture's top-left corner in view coordinates. An uncomposed picture
+// (the whole frame of the source as it is) at the view's top-left corner, so
+// that a point of the view is the same point of the frame. A composed one
+// centred on the area
 // (halves truncated toward zero); for the interleaved modes moved by at most
 // one pixel so that the first image's lines, sub-pixel triples or cells land
 // on even rows or columns of the monitor (counted from 0 at its top-left), as a

@@ -129,6 +129,16 @@ PictureLayout ScreenLayout(HWND hwnd, const RECT& area, int width, int height) {
     return layout;
 }
 
+// While a pick is armed, a line at the top of the view says what to do.
+void DrawPickHint(HDC dc) {
+    char hint[256];
+    CopyText(hint, LoadResString(IDS_PICK_HINT));
+    SetTextColor(dc, RGB(255, 255, 255));
+    SetBkColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, OPAQUE);
+    TextOutA(dc, 8, 8, hint, lstrlenA(hint));
+}
+
 void OnPaint(HWND hwnd) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
@@ -137,6 +147,7 @@ void OnPaint(HWND hwnd) {
     UpdateTitle();
     DibImage image = g_state.viewImage.get();
     if (image == nullptr) {
+        if (g_state.picking == 1) DrawPickHint(dc);
         EndPaint(hwnd, &paint);
         return;
     }
@@ -152,6 +163,7 @@ void OnPaint(HWND hwnd) {
                       static_cast<UINT>(height), GetDibBits(image),
                       reinterpret_cast<const BITMAPINFO*>(image), DIB_RGB_COLORS);
     if (g_state.autoDetect == 1) OutlineDetectedArea(dc, width, height);
+    if (g_state.picking == 1) DrawPickHint(dc);
     EndPaint(hwnd, &paint);
 }
 
@@ -226,6 +238,13 @@ void OnMouseWheel(WPARAM wParam) {
     if (d > 1000) SendMessageA(MainWindow(), WM_COMMAND, IDM_ZOOM_DOWN, 0);
 }
 
+// The crosshair while a pick is armed.
+bool OnSetCursor() {
+    if (g_state.picking != 1) return false;
+    SetCursor(LoadCursor(nullptr, IDC_CROSS));
+    return true;
+}
+
 // A new frequency for a running timer; a stopped one stays stopped.
 void OnRestartTimer(HWND hwnd) {
     if (!g_timerSet) return;
@@ -256,6 +275,9 @@ LRESULT CALLBACK ViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case WM_LBUTTONDBLCLK: OnDoubleClick(hwnd); break;
         case WM_RBUTTONDOWN: SendMessageA(MainWindow(), WM_RBUTTONDOWN, wParam, lParam); return 0;
         case WM_MOUSEWHEEL: OnMouseWheel(wParam); break;
+        case WM_SETCURSOR:
+            if (OnSetCursor()) return TRUE;
+            break;
         case WM_VIEW_SELECTAREA: OnGesture(hwnd, GestureEvent::kSelectArea, 0); break;
         case WM_VIEW_STATECHANGED: OnGesture(hwnd, GestureEvent::kStateChanged, 0); break;
         case WM_VIEW_RESTARTTIMER: OnRestartTimer(hwnd); break;

@@ -43,6 +43,11 @@
 #define IDS_MENU_FULL_SCREEN 4051
 #define IDS_FULL_SCREEN_CAPTION 4052
 #define IDS_FULL_SCREEN_ONE_MONITOR 4053
+#define IDS_MENU_PICK_SOURCE 4064
+#define IDS_MENU_BROWSER_SOURCE 4065
+#define IDS_PICK_HINT 4066
+#define IDS_SOURCE_MINIMIZED 4067
+#define IDS_SOURCE_UNTITLED 4068
 
 // Command ids (WM_COMMAND from keys, the context menu, the view and the browser events).
 #define IDM_MODE_0 1000
@@ -87,6 +92,8 @@
 #define IDM_IE_URL 3025
 #define IDM_SAVE_PICTURE 3026
 #define IDM_FULL_SCREEN 3027
+#define IDM_PICK_SOURCE 3040
+#define IDM_BROWSER_SOURCE 3041
 
 // Dialog controls.
 #define IDC_FAVORITE_LIST 1200

@@ -21,7 +21,7 @@ def status(dx, dy, mode, zoom, rev):
 MENU_ITEMS = ["Stereo", "URL Jump", "Favorite URL", "URL Copy", "URL Paste", "Jump to IE's URL",
               "Go Back", "Go Forward", "Capture frequency", "Set capture area", "Swap", "Real Size",
               "Fit to Window Size", "Disp double width", "Disp double height", "Full screen", "Save picture",
-              "Help", "About", "Close"]
+              "Capture another window", "Capture the built-in browser", "Help", "About", "Close"]
 SWAP, DOUBLE_WIDTH, DOUBLE_HEIGHT = 10, 13, 14
 MENU_FRAME = 3  # pixels of the popup's border at the top and bottom
 

@@ -14,7 +14,8 @@
 //   window FILE.bmp X Y TITLE  shows the picture as the client area of a captioned topmost window
 //                      whose client area starts at screen (X, Y)
 //   move TITLE X Y     moves that window so that its client area starts at screen (X, Y)
-//   minimize TITLE / restore TITLE / close TITLE
+//   minimize TITLE / restore TITLE / close TITLE / state TITLE (its line as in `windows`, and
+//                      whether it is minimised)
 //   version FILE       prints the version resource: product, description, file version, fixed version
 #include <windows.h>
 
@@ -261,6 +262,9 @@ int ControlWindow(const char* verb, const char* title, int x, int y) {
         ShowWindow(hwnd, SW_RESTORE);
     } else if (std::strcmp(verb, "close") == 0) {
         PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    } else if (std::strcmp(verb, "state") == 0) {
+        PrintWindow("window", hwnd);
+        std::printf("iconic %d\n", IsIconic(hwnd) ? 1 : 0);
     }
     return 0;
 }
@@ -316,7 +320,7 @@ int main(int argc, char** argv) {
         return ControlWindow("move", argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
     if (argc >= 3 && (std::strcmp(argv[1], "minimize") == 0 || std::strcmp(argv[1], "restore") == 0 ||
-                      std::strcmp(argv[1], "close") == 0)) {
+                      std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "state") == 0)) {
         return ControlWindow(argv[1], argv[2], 0, 0);
     }
     if (argc >= 3 && std::strcmp(argv[1], "version") == 0) return PrintVersion(argv[2]);
@@ -332,6 +336,6 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "orphan") == 0) return StartInheritingChild();
     std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | "
                  "move X Y | children | orphan | window FILE.bmp X Y TITLE | move TITLE X Y | minimize TITLE | "
-                 "restore TITLE | close TITLE | version FILE\n");
+                 "restore TITLE | close TITLE | state TITLE | version FILE\n");
     return 2;
 }

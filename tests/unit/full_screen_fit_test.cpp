@@ -2,6 +2,8 @@
 // whole browser area stands in for a capture area that is not set.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/commands.h"
 
 TEST(FullScreenFit, TheMonitorsHeightIsTheTarget) {
@@ -39,5 +41,31 @@ TEST(FullScreenFit, TheMonitorsHeightIsTheTarget) {
         s.zoomPercent = 37;
         ZoomCommand(s, IDM_FIT);
         EXPECT_EQ(s.zoomPercent, c.fit > 0 ? c.fit : 100) << c.name;
+    }
+}
+
+TEST(FullScreenFit, APickedWindowStandsInForTheBrowserArea) {
+    HWND__* const picked = reinterpret_cast<HWND__*>(uintptr_t{0x10010});
+    struct Case {
+        const char* name;
+        Rect sourceArea;  // the picked window's client area as the last tick read it
+        int selection;
+        int fit;
+    };
+    const Case cases[] = {
+        {"no area: the window's 540 rows fill 1080", {0, 0, 640, 540}, kSelectionNone, 200},
+        {"a capture area on it, 150 high", {0, 0, 640, 540}, kSelectionSet, 720},
+        {"minimised: nothing to fit", {}, kSelectionNone, 0},
+    };
+    for (const Case& c : cases) {
+        ViewerState s;
+        s.browserArea = {0, 0, 800, 300};
+        s.fullScreen = 1;
+        s.fullScreenMonitor = {1920, 0, 3840, 1080};
+        s.sourceWindow = picked;
+        s.sourceArea = c.sourceArea;
+        s.selection = c.selection;
+        s.captureArea = {10, 100, 300, 250};
+        EXPECT_EQ(FitZoom(s), c.fit) << c.name;
     }
 }

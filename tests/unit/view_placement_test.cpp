@@ -98,15 +98,21 @@ TEST(PicturePlacement, CentredOrOnePixelFurtherToTheMonitorsParity) {
     }
 }
 
-TEST(PicturePlacement, UncomposedPictureIsCentred) {
-    // The browser area shown for choosing a capture area (or for the detection)
-    // must stay one to one with the browser's coordinates.
-    for (int mode : {7, 8, 9, 80}) {
-        PictureLayout l = Layout(mode, {1, 1}, 800, 400, 800, 400);
-        l.composed = false;
-        const Point at = PlacePicture(l);
-        EXPECT_EQ(at.x, 0) << mode;
-        EXPECT_EQ(at.y, 0) << mode;
+TEST(PicturePlacement, UncomposedPictureAtTheViewsCorner) {
+    // The source's whole frame shown for choosing a capture area (or for the
+    // detection) must stay one to one with the frame's coordinates: the
+    // browser area's size, or a picked window's smaller or larger one.
+    struct Size {
+        int32_t width, height;
+    };
+    for (int mode : {0, 3, 7, 8, 9, 80}) {
+        for (Size size : {Size{800, 400}, Size{799, 400}, Size{280, 200}, Size{1600, 900}}) {
+            PictureLayout l = Layout(mode, {1, 1}, 800, 400, size.width, size.height);
+            l.composed = false;
+            const Point at = PlacePicture(l);
+            EXPECT_EQ(at.x, 0) << mode << " " << size.width << "x" << size.height;
+            EXPECT_EQ(at.y, 0) << mode << " " << size.width << "x" << size.height;
+        }
     }
 }
 

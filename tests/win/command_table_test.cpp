@@ -106,8 +106,8 @@ TEST(CommandTable, EveryIdOnceEveryKeyOnceEveryRowHandled) {
 }
 
 TEST(ContextMenu, ItemsAndCheckMarks) {
-    const int order[] = {3001, 3016, 3023, 3022, 3025, 3014, 3013, 3004, 3003,
-                         3005, 3012, 3011, 3015, 3020, 3027, 3026, 3007, 3006, 3008};
+    const int order[] = {3001, 3016, 3023, 3022, 3025, 3014, 3013, 3004, 3003, 3005, 3012,
+                         3011, 3015, 3020, 3027, 3026, 3040, 3041, 3007, 3006, 3008};
     const std::vector<const CommandDef*> items = MenuRows(kCommandTable, MenuPlace::kContext);
     ASSERT_EQ(items.size(), sizeof order / sizeof order[0]);
     for (size_t i = 0; i < sizeof order / sizeof order[0]; ++i) {
@@ -130,11 +130,11 @@ TEST(ContextMenu, ItemsAndCheckMarks) {
     EXPECT_TRUE(IsMenuItemChecked(s, Row(IDM_FULL_SCREEN)));
 }
 
-TEST(Accelerators, FortySixDistinctKeys) {
+TEST(Accelerators, FortySevenDistinctKeys) {
     std::set<std::pair<int, int>> keys;
     for (const AcceleratorDef& a : TableAccelerators(kCommandTable))
         keys.insert({a.virtualKey, a.modifiers});
-    EXPECT_EQ(keys.size(), 46u);
+    EXPECT_EQ(keys.size(), 47u);
 }
 
 // Every item of the built menu is a row of the table, in the table's order,

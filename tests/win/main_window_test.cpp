@@ -234,10 +234,10 @@ TEST(Resources, AcceleratorTableMatchesTheCommands) {
     ASSERT_NE(table, nullptr);
     ACCEL entries[64];
     const int count = CopyAcceleratorTableA(table, entries, 64);
-    ASSERT_EQ(count, 46);
+    ASSERT_EQ(count, 47);
     // The resource lists the keys in its own order; compare both sorted by key.
     std::vector<AcceleratorDef> wanted = TableAccelerators(kCommandTable);
-    ASSERT_EQ(wanted.size(), 46u);
+    ASSERT_EQ(wanted.size(), 47u);
     const auto byKey = [](const AcceleratorDef& a, const AcceleratorDef& b) {
         return std::make_pair(a.virtualKey, a.modifiers) < std::make_pair(b.virtualKey, b.modifiers);
     };
@@ -264,7 +264,7 @@ TEST(Resources, ContextMenuShowsTheStateItsBuiltFrom) {
     g_state.stereoMode = 5;
     g_state.doubleWidth = 1;
     HMENU menu = BuildContextMenu();
-    ASSERT_EQ(GetMenuItemCount(menu), 20);
+    ASSERT_EQ(GetMenuItemCount(menu), 22);
     char text[256];
     GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Stereo");
@@ -281,7 +281,9 @@ TEST(Resources, ContextMenuShowsTheStateItsBuiltFrom) {
     EXPECT_STREQ(text, "Full screen\tF11");
     GetMenuStringA(menu, 16, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Save picture...\tCtrl+S");
-    GetMenuStringA(menu, 19, text, sizeof text, MF_BYPOSITION);
+    GetMenuStringA(menu, 17, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Capture another window...\tG");
+    GetMenuStringA(menu, 21, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Close");
     EXPECT_TRUE(GetMenuState(menu, IDM_DOUBLE_WIDTH, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(GetMenuState(menu, IDM_DOUBLE_HEIGHT, MF_BYCOMMAND) & MF_CHECKED);
