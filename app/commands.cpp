@@ -35,11 +35,20 @@ void StepOffset(ViewerState& s, int commandId) {
     // Offsets stay far from the 32-bit limits however long a key is held.
     constexpr int32_t kLimit = 65535;
     switch (commandId) {
-        case IDM_OFFSET_UP: if (s.offsetY > -kLimit) --s.offsetY; break;
-        case IDM_OFFSET_DOWN: if (s.offsetY < kLimit) ++s.offsetY; break;
-        case IDM_OFFSET_LEFT: if (s.offsetX < kLimit) ++s.offsetX; break;
-        case IDM_OFFSET_RIGHT: if (s.offsetX > -kLimit) --s.offsetX; break;
-        default: break;
+        case IDM_OFFSET_UP:
+            if (s.offsetY > -kLimit) --s.offsetY;
+            break;
+        case IDM_OFFSET_DOWN:
+            if (s.offsetY < kLimit) ++s.offsetY;
+            break;
+        case IDM_OFFSET_LEFT:
+            if (s.offsetX < kLimit) ++s.offsetX;
+            break;
+        case IDM_OFFSET_RIGHT:
+            if (s.offsetX > -kLimit) --s.offsetX;
+            break;
+        default:
+            break;
     }
 }
 
@@ -61,8 +70,10 @@ int FitZoom(const ViewerState& s) {
 int NextZoom(int commandId, int zoom, int fit) {
     const int64_t z = zoom;
     switch (commandId) {
-        case IDM_REAL_SIZE: return 100;
-        case IDM_FIT: return fit > 0 ? fit : 100;
+        case IDM_REAL_SIZE:
+            return 100;
+        case IDM_FIT:
+            return fit > 0 ? fit : 100;
         case IDM_ZOOM_UP: {
             int64_t n = z * 110 / 100;
             if (n < 10) n += 1;  // small zooms must still grow
@@ -73,7 +84,8 @@ int NextZoom(int commandId, int zoom, int fit) {
             const int64_t n = z * 100 / 110;
             return n < 1 ? 1 : static_cast<int>(n);
         }
-        default: return zoom;
+        default:
+            return zoom;
     }
 }
 
@@ -105,7 +117,9 @@ void ToggleDoubleHeight(ViewerState& s) {
     s.eraseNext = 1;
 }
 
-void ToggleBrowserKeys(ViewerState& s) { s.browserKeys = ToggleFlag(s.browserKeys); }
+void ToggleBrowserKeys(ViewerState& s) {
+    s.browserKeys = ToggleFlag(s.browserKeys);
+}
 
 void AutoDetectCommand(ViewerState& s) {
     const AutoDetectSwitch change = SwitchAutoDetect(s.detection, s.autoDetect);

@@ -3,13 +3,13 @@
 // dialog and clipboard calls.
 #pragma once
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "resources/resource.h"
 
 // Ways out of the auto-detection mode that the commands share.
-void StopDetection(ViewerState& s);          // and erase, only when it was on
-void StopDetectionErase(ViewerState& s);     // always erase
-void StopDetectionKeepErase(ViewerState& s); // the command erases later itself
+void StopDetection(ViewerState& s);           // and erase, only when it was on
+void StopDetectionErase(ViewerState& s);      // always erase
+void StopDetectionKeepErase(ViewerState& s);  // the command erases later itself
 
 // 1000-1009: returns the new mode (the caller stores it as "StereoType").
 int SelectStereoMode(ViewerState& s, int commandId);
@@ -23,11 +23,11 @@ void ZoomCommand(ViewerState& s, int commandId);
 int NextZoom(int commandId, int zoom, int fit);
 int FitZoom(const ViewerState& s);
 
-void ToggleSwapEyes(ViewerState& s);     // 3005
-void ToggleDoubleWidth(ViewerState& s);  // 3015
-void ToggleDoubleHeight(ViewerState& s); // 3020
-void ToggleBrowserKeys(ViewerState& s);  // 3019
+void ToggleSwapEyes(ViewerState& s);      // 3005
+void ToggleDoubleWidth(ViewerState& s);   // 3015
+void ToggleDoubleHeight(ViewerState& s);  // 3020
+void ToggleBrowserKeys(ViewerState& s);   // 3019
 // 3018: the detection switched on or off; switching off adopts a non-empty
 // detected area as the capture area.
 void AutoDetectCommand(ViewerState& s);
-void ResetView(ViewerState& s);          // 3024
+void ResetView(ViewerState& s);  // 3024

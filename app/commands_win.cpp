@@ -10,18 +10,20 @@
 #include "app/full_screen_win.h"
 #include "app/main_window_win.h"
 #include "app/save_picture_win.h"
-#include "app/settings.h"
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "state/settings.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 #include "browser/browser_win.h"
 #include "capture/capture_source.h"
 #include "capture/capture_source_win.h"
-#include "capture/detect.h"
+#include "detect/detect.h"
 #include "capture/view_window_win.h"
 #include "favorites/dialogs_win.h"
 
 namespace {
-HWND ViewWindow() { return reinterpret_cast<HWND>(g_state.viewWindow); }
+HWND ViewWindow() {
+    return reinterpret_cast<HWND>(g_state.viewWindow);
+}
 
 INT_PTR RunDialog(HWND owner, const char* name, DLGPROC procedure) {
     return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, procedure, 0);
@@ -104,8 +106,9 @@ void OnPaste(HWND hwnd, int) {
     const char* text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : nullptr;
     if (text != nullptr) {
         // The block may lack its terminator; the address is cut to requestedUrl.
-        const size_t limit = GlobalSize(data) < sizeof g_state.requestedUrl ? GlobalSize(data)
-                                                                           : sizeof g_state.requestedUrl;
+        const size_t limit = GlobalSize(data) < sizeof g_state.requestedUrl
+                                 ? GlobalSize(data)
+                                 : sizeof g_state.requestedUrl;
         const size_t length = BoundedLength(text, limit);
         if (length >= 6) {
             StopDetection(g_state);
@@ -140,8 +143,12 @@ void OnCopy(HWND hwnd, int) {
 // or goes back to the browser.
 void OnPickSource(HWND hwnd, int) {
     switch (SourceKeyActionFor(g_state)) {
-        case SourceKeyAction::kCancelPick: CancelWindowPick(); break;
-        case SourceKeyAction::kReturnToBrowser: SetCaptureSource(g_state, nullptr); break;
+        case SourceKeyAction::kCancelPick:
+            CancelWindowPick();
+            break;
+        case SourceKeyAction::kReturnToBrowser:
+            SetCaptureSource(g_state, nullptr);
+            break;
         case SourceKeyAction::kArmPick:
             StopDetection(g_state);
             StartWindowPick(hwnd);

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/main_window_win.h"
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if (!RegisterWindowClasses(instance)) return 1;

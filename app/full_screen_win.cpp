@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/settings.h"
+#include "state/settings.h"
 #include "app/startup.h"
-#include "app/text.h"
+#include "base/text.h"
 #include "capture/capture_source_win.h"
 #include "capture/view_placement.h"
 #include "resources/resource.h"

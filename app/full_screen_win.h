@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 constexpr int kMaxMonitors = 32;
 

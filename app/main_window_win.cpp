@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "app/full_screen_win.h"
-#include "app/settings.h"
+#include "state/settings.h"
 #include "app/startup.h"
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 #include "browser/browser_win.h"
 #include "capture/capture_source_win.h"
 #include "capture/view_window_win.h"
@@ -56,7 +56,8 @@ void RequestModernDocumentMode() {
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof value;
-    const LONG read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    const LONG read =
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     std::optional<uint32_t> existing;
     // A value too large for a DWORD is there all the same (ERROR_MORE_DATA).
     if (read == ERROR_SUCCESS || read == ERROR_MORE_DATA) {
@@ -138,7 +139,8 @@ void OnSize(int width, int height) {
 // the window or changes the screen repaints it at once, erasing the line the
 // picture may leave behind.
 void OnPlacementChanged() {
-    if (g_state.viewWindow != nullptr) InvalidateRect(reinterpret_cast<HWND>(g_state.viewWindow), nullptr, TRUE);
+    if (g_state.viewWindow != nullptr)
+        InvalidateRect(reinterpret_cast<HWND>(g_state.viewWindow), nullptr, TRUE);
 }
 
 void OnDisplayChange(HWND hwnd) {
@@ -160,9 +162,11 @@ void TearDown() {
     g_state.browser = nullptr;
     // The host ends OLE for the thread when destroyed: release the control first.
     if (browser != nullptr) browser->Release();
-    if (g_state.browserWindow != nullptr) DestroyWindow(reinterpret_cast<HWND>(g_state.browserWindow));
+    if (g_state.browserWindow != nullptr)
+        DestroyWindow(reinterpret_cast<HWND>(g_state.browserWindow));
     g_state.browserWindow = nullptr;
-    if (g_state.viewWindow != nullptr) SendMessageA(reinterpret_cast<HWND>(g_state.viewWindow), WM_CLOSE, 0, 0);
+    if (g_state.viewWindow != nullptr)
+        SendMessageA(reinterpret_cast<HWND>(g_state.viewWindow), WM_CLOSE, 0, 0);
     g_state.viewWindow = nullptr;
 }
 
@@ -193,8 +197,9 @@ bool RegisterWindowClasses(HINSTANCE instance) {
     main.lpfnWndProc = MainWndProc;
     main.hInstance = instance;
     main.hIcon = LoadIconA(instance, "TARVEN");
-    main.hIconSm = static_cast<HICON>(LoadImageA(instance, "TARVEN", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                  GetSystemMetrics(SM_CYSMICON), 0));
+    main.hIconSm =
+        static_cast<HICON>(LoadImageA(instance, "TARVEN", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                      GetSystemMetrics(SM_CYSMICON), 0));
     main.hCursor = LoadCursor(nullptr, IDC_ARROW);
     main.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     main.lpszClassName = "Duovue";
@@ -220,19 +225,41 @@ HWND CreateMainWindow(HINSTANCE instance) {
 
 LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE: OnCreate(hwnd); return 0;
-        case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
+        case WM_CREATE:
+            OnCreate(hwnd);
+            return 0;
+        case WM_SIZE:
+            OnSize(LOWORD(lParam), HIWORD(lParam));
+            return 0;
         case WM_MOVE:
-        case WM_DPICHANGED: OnPlacementChanged(); break;
-        case WM_DISPLAYCHANGE: OnDisplayChange(hwnd); break;
-        case WM_CLOSE: return OnClose(hwnd, wParam, lParam);
-        case WM_TIMER: OnTimer(hwnd); break;
-        case WM_DESTROY: OnDestroy(); return 0;
-        case WM_COMMAND: OnCommand(hwnd, LOWORD(wParam)); return 0;
-        case WM_RBUTTONDOWN: ShowContextMenu(hwnd); return 0;
-        case WM_SOURCE_PICKED: OnSourcePicked(wParam, lParam); return 0;
-        case WM_SOURCE_PICK_CANCEL: CancelWindowPick(); return 0;
-        default: break;
+        case WM_DPICHANGED:
+            OnPlacementChanged();
+            break;
+        case WM_DISPLAYCHANGE:
+            OnDisplayChange(hwnd);
+            break;
+        case WM_CLOSE:
+            return OnClose(hwnd, wParam, lParam);
+        case WM_TIMER:
+            OnTimer(hwnd);
+            break;
+        case WM_DESTROY:
+            OnDestroy();
+            return 0;
+        case WM_COMMAND:
+            OnCommand(hwnd, LOWORD(wParam));
+            return 0;
+        case WM_RBUTTONDOWN:
+            ShowContextMenu(hwnd);
+            return 0;
+        case WM_SOURCE_PICKED:
+            OnSourcePicked(wParam, lParam);
+            return 0;
+        case WM_SOURCE_PICK_CANCEL:
+            CancelWindowPick();
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
@@ -247,7 +274,8 @@ bool BypassesAccelerators(const MSG& msg) {
 int RunMessageLoop(HWND mainWindow, HACCEL accelerators) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (!BypassesAccelerators(msg) && TranslateAcceleratorA(mainWindow, accelerators, &msg) != 0) {
+        if (!BypassesAccelerators(msg) &&
+            TranslateAcceleratorA(mainWindow, accelerators, &msg) != 0) {
             continue;
         }
         TranslateMessage(&msg);

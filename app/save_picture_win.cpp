@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/save_picture.h"
-#include "app/settings.h"
-#include "app/text.h"
-#include "app/viewer_state.h"
-#include "capture/dib_image.h"
+#include "state/settings.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
+#include "base/dib_image.h"
 #include "capture/picture_writer_win.h"
 #include "resources/resource.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/settings.h"
-#include "app/viewer_state.h"
+#include "state/settings.h"
+#include "state/viewer_state.h"
 
 namespace {
 const char kSettingsKey[] = "Software\\Nodu\\tarven";
@@ -14,8 +14,8 @@ void ReadSetting(const char* name, char* buffer) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
     DWORD size = kSettingReadLimit;
-    const LONG result = RegQueryValueExA(key, name, nullptr, nullptr,
-                                         reinterpret_cast<BYTE*>(buffer), &size);
+    const LONG result =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS || size == 0 || size > kSettingReadLimit) {
         buffer[0] = '\0';  // absent, or longer than the limit: the caller's default applies
@@ -49,6 +49,7 @@ const char* LoadResString(unsigned id) {
     toggle ^= 1;
     char* buffer = buffers[toggle];
     buffer[0] = '\0';
-    if (LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffers[0]) <= 0) buffer[0] = '\0';
+    if (LoadStringA(GetModuleHandleA(nullptr), id, buffer, sizeof buffers[0]) <= 0)
+        buffer[0] = '\0';
     return buffer;
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace {
 int32_t Saturate(int64_t value) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 // "StereoType" as read from the settings; the empty text means the default 3.
 int StereoModeFromSetting(const char* text);
@@ -41,7 +41,8 @@ int BrowserEmulationValueName(const char* exePath, char* out, size_t size);
 bool ShouldWriteBrowserEmulation(const std::optional<uint32_t>& existing);
 
 struct Layout {
-    Rect view;     // x, y, width, height of the view window (left, top, right = width, bottom = height)
+    Rect
+        view;  // x, y, width, height of the view window (left, top, right = width, bottom = height)
     Rect browser;  // x, y, width, height of the browser host window
 };
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <random>
 
-#include "capture/detect.h"
-#include "capture/dib_image.h"
+#include "detect/detect.h"
+#include "base/dib_image.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ void Noise(DibImage f, int left, int top, int right, int bottom, std::mt19937& r
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const uint8_t v = static_cast<uint8_t>(rng());
-            Fill(f, x, y, x + 1, y + 1, static_cast<uint8_t>(v / 2), v, static_cast<uint8_t>(255 - v));
+            Fill(f, x, y, x + 1, y + 1, static_cast<uint8_t>(v / 2), v,
+                 static_cast<uint8_t>(255 - v));
         }
 }
 
@@ -87,7 +88,8 @@ BENCHMARK(BM_ChangeStepStillPage)->Unit(benchmark::kMillisecond);
 // as `paint` draws it: every step counts the changes, grows the area and copies
 // a new reference.
 template <typename Paint>
-void ChangeStepAlternating(benchmark::State& state, int left, int top, int right, int bottom, Paint paint) {
+void ChangeStepAlternating(benchmark::State& state, int left, int top, int right, int bottom,
+                           Paint paint) {
     DetectionState d;
     DibImage frames[2] = {Screenshot(3), Screenshot(3)};
     paint(frames[0], 0);
@@ -118,7 +120,8 @@ void BM_ChangeStepVideo(benchmark::State& state) {
             for (int x = kLeft; x < kRight; ++x) {
                 const int shift = x + 12 * turn;
                 const uint8_t g = static_cast<uint8_t>(90 + (shift / 4 + y / 3) % 160);
-                Fill(f, x, y, x + 1, y + 1, static_cast<uint8_t>(shift / 5), g, static_cast<uint8_t>(y / 5));
+                Fill(f, x, y, x + 1, y + 1, static_cast<uint8_t>(shift / 5), g,
+                     static_cast<uint8_t>(y / 5));
             }
     });
 }

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
 #include "imaging/zoom.h"

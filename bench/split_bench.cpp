@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "imaging/rows.h"
 #include "imaging/zoom_rows.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 
 CreateBrowserHostFn g_createBrowserHostHook = nullptr;
 
@@ -14,7 +14,9 @@ using AtlAxGetControlFn = HRESULT(WINAPI*)(HWND, IUnknown**);
 HMODULE g_atl = nullptr;
 AtlAxGetControlFn g_atlAxGetControl = nullptr;
 
-IWebBrowser2* Browser() { return g_state.browser; }
+IWebBrowser2* Browser() {
+    return g_state.browser;
+}
 
 BSTR AnsiToBstr(const char* text) {
     const int count = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
@@ -100,7 +102,8 @@ size_t WideToAnsi(const wchar_t* text, char* out, size_t size) {
             ++length;
         }
     }
-    if (length > 0 && IsDBCSLeadByte(static_cast<BYTE>(out[lastStart])) && lastStart + 1 == length) {
+    if (length > 0 && IsDBCSLeadByte(static_cast<BYTE>(out[lastStart])) &&
+        lastStart + 1 == length) {
         out[lastStart] = '\0';
         length = lastStart;
     }

@@ -4,8 +4,8 @@
 #include <exdispid.h>
 #include <ocidl.h>
 
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 #include "browser/browser_win.h"
 #include "resources/resource.h"
 
@@ -70,7 +70,9 @@ HRESULT BrowserEventSink::QueryInterface(REFIID iid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG BrowserEventSink::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+ULONG BrowserEventSink::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+}
 
 ULONG BrowserEventSink::Release() {
     const LONG count = InterlockedDecrement(&references_);
@@ -95,7 +97,8 @@ HRESULT BrowserEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) 
 HRESULT BrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                  EXCEPINFO*, UINT*) {
     switch (id) {
-        case DISPID_BEFORENAVIGATE2: {  // pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel
+        case DISPID_BEFORENAVIGATE2: {  // pDisp, URL, Flags, TargetFrameName, PostData, Headers,
+                                        // Cancel
             VARIANT* disp = Argument(params, 0, 7);
             VARIANT* url = Argument(params, 1, 7);
             if (disp != nullptr && disp->vt == VT_DISPATCH) OnBeforeNavigate2(disp->pdispVal, url);
@@ -110,7 +113,8 @@ HRESULT BrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* para
         case DISPID_NEWWINDOW3: {  // ppDisp, Cancel, dwFlags, bstrUrlContext, bstrUrl
             VARIANT* cancel = Argument(params, 1, 5);
             VARIANT_BOOL* cancelFlag = nullptr;
-            if (cancel != nullptr && cancel->vt == (VT_BYREF | VT_BOOL)) cancelFlag = cancel->pboolVal;
+            if (cancel != nullptr && cancel->vt == (VT_BYREF | VT_BOOL))
+                cancelFlag = cancel->pboolVal;
             OnNewWindow3(cancelFlag, StringOf(Argument(params, 4, 5)));
             break;
         }

@@ -12,7 +12,7 @@
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 #endif
 class BrowserEventSink : public IDispatch {
-public:
+   public:
     // Keeps a reference to the control's IUnknown; not yet connected.
     explicit BrowserEventSink(IUnknown* control);
     virtual ~BrowserEventSink();
@@ -32,7 +32,7 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
                                      EXCEPINFO*, UINT*) override;
 
-private:
+   private:
     static constexpr DWORD kNotConnected = 0;
 
     void OnBeforeNavigate2(IDispatch* pDisp, const VARIANT* url);

@@ -2,7 +2,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "browser/browser_win.h"
 
 namespace {
@@ -17,9 +17,10 @@ HRESULT GetRunningIeUrl(char* text, size_t size) {
     text[0] = '\0';
 
     IUnknown* unknown = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_ShellWindows, nullptr,
-                                  CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                                  IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    HRESULT hr =
+        CoCreateInstance(CLSID_ShellWindows, nullptr,
+                         CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                         IID_IUnknown, reinterpret_cast<void**>(&unknown));
     if (FAILED(hr)) return hr;
     hr = OleRun(unknown);
     IShellWindows* windows = nullptr;

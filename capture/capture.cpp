@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "capture/capture_source.h"
-#include "capture/detect.h"
+#include "detect/detect.h"
 #include "imaging/compose_driver.h"
 
 Rect CaptureRect(const ViewerState& s, int forDisplay) {

@@ -1,7 +1,7 @@
 // The browser-area capture: which rectangle is grabbed, and where the frame goes.
 #pragma once
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "imaging/compose_driver.h"
 
 // The capture area while one is set, the frame is meant for display and the

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/text.h"
+#include "base/text.h"
 
 void SetCaptureSource(ViewerState& s, HWND__* window) {
     s.sourceWindow = window;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 // What the Win32 side read of the picked window on one tick.
 struct SourceWindowReading {

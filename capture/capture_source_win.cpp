@@ -1,7 +1,7 @@
 #include "capture/capture_source_win.h"
 
-#include "app/settings.h"
-#include "app/text.h"
+#include "state/settings.h"
+#include "base/text.h"
 #include "capture/capture_source.h"
 #include "resources/resource.h"
 

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 // Posted by the hooks to the window that armed the pick.
 constexpr UINT WM_SOURCE_PICKED = WM_APP + 1;       // wParam, lParam: the click's screen x, y

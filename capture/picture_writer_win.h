@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 // Writes the image to `path` (created or replaced) in the container format
 // (GUID_ContainerFormatPng, GUID_ContainerFormatJpeg, GUID_ContainerFormatBmp)

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 constexpr size_t kStatusTextSize = 256;
 

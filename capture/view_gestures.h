@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 // A selected rectangle narrower or lower than this, in pixels, is dropped.
 constexpr int MIN_SELECTION_SIZE = 10;

@@ -3,11 +3,15 @@
 #include <cstdint>
 
 namespace {
-bool IsOdd(int64_t v) { return (v % 2) != 0; }
+bool IsOdd(int64_t v) {
+    return (v % 2) != 0;
+}
 
 // One pixel on, or back where the picture would leave the 32-bit range (only
 // absurd sizes get there; either way changes the parity).
-int32_t Step(int32_t v) { return v < INT32_MAX ? v + 1 : v - 1; }
+int32_t Step(int32_t v) {
+    return v < INT32_MAX ? v + 1 : v - 1;
+}
 
 int32_t Centre(int32_t area, int32_t size) {
     // 64-bit: absurd sizes must not overflow; the quotient truncates toward zero.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 struct PictureLayout {
     int32_t mode = 0;       // StereoMode of the picture

@@ -3,18 +3,20 @@
 #include <cstring>
 #include <utility>
 
-#include "app/settings.h"
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "state/settings.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 #include "capture/capture.h"
-#include "capture/detect.h"
+#include "detect/detect.h"
 #include "capture/status_text.h"
 #include "capture/view_gestures.h"
 #include "capture/view_placement.h"
 #include "resources/resource.h"
 
 namespace {
-HWND MainWindow() { return reinterpret_cast<HWND>(g_state.mainWindow); }
+HWND MainWindow() {
+    return reinterpret_cast<HWND>(g_state.mainWindow);
+}
 
 bool g_timerSet = false;
 
@@ -33,11 +35,15 @@ void CaptureAndRepaint(HWND hwnd, int forDisplay) {
     UpdateWindow(hwnd);
 }
 
-int SignedX(LPARAM lParam) { return static_cast<short>(LOWORD(lParam)); }
-int SignedY(LPARAM lParam) { return static_cast<short>(HIWORD(lParam)); }
+int SignedX(LPARAM lParam) {
+    return static_cast<short>(LOWORD(lParam));
+}
+int SignedY(LPARAM lParam) {
+    return static_cast<short>(HIWORD(lParam));
+}
 
 class InvertPen {
-public:
+   public:
     explicit InvertPen(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
         pen_ = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
         old_ = SelectObject(dc_, pen_);
@@ -52,7 +58,7 @@ public:
     InvertPen& operator=(const InvertPen&) = delete;
     HDC dc() const { return dc_; }
 
-private:
+   private:
     HWND hwnd_;
     HDC dc_;
     HPEN pen_;
@@ -81,7 +87,8 @@ void UpdateTitle() {
     CopyText(detectFormat, LoadResString(IDS_DETECT_FORMAT));
     // Only the ten menu modes have names; the column interlace and stray values show none.
     if (g_state.stereoMode >= 0 && g_state.stereoMode <= 9) {
-        CopyText(modeName, LoadResString(static_cast<unsigned>(IDS_MODE_NAME_BASE + g_state.stereoMode)));
+        CopyText(modeName,
+                 LoadResString(static_cast<unsigned>(IDS_MODE_NAME_BASE + g_state.stereoMode)));
     }
     char text[kStatusTextSize];
     FormatStatusText(g_state, statusFormat, detectFormat, modeName, text, sizeof text);
@@ -159,8 +166,8 @@ void OnPaint(HWND hwnd) {
     // Full screen, the picture is centred on the monitor the view covers.
     if (g_state.fullScreen == 1) GetClientRect(hwnd, &client);
     const Point at = PlacePicture(ScreenLayout(hwnd, client, width, height));
-    SetDIBitsToDevice(dc, at.x, at.y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                      static_cast<UINT>(height), GetDibBits(image),
+    SetDIBitsToDevice(dc, at.x, at.y, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0,
+                      0, static_cast<UINT>(height), GetDibBits(image),
                       reinterpret_cast<const BITMAPINFO*>(image), DIB_RGB_COLORS);
     if (g_state.autoDetect == 1) OutlineDetectedArea(dc, width, height);
     if (g_state.picking == 1) DrawPickHint(dc);
@@ -200,7 +207,8 @@ void DrawCrosshairs(HWND hwnd, const GestureEffects& effects) {
 // The state is stored before the effects run: releasing the capture sends
 // WM_CAPTURECHANGED back here, which must find the gesture over.
 void ApplyGestureEffects(HWND hwnd, const GestureEffects& effects) {
-    if (effects.seed) SeedClick(g_state.detection, g_state.autoDetect, effects.seedAt.x, effects.seedAt.y);
+    if (effects.seed)
+        SeedClick(g_state.detection, g_state.autoDetect, effects.seedAt.x, effects.seedAt.y);
     if (effects.takeCapture) SetCapture(hwnd);
     if (effects.releaseCapture && GetCapture() == hwnd) ReleaseCapture();
     DrawCrosshairs(hwnd, effects);
@@ -253,7 +261,9 @@ void OnRestartTimer(HWND hwnd) {
 }
 }  // namespace
 
-bool CaptureTimerIsSet() { return g_timerSet; }
+bool CaptureTimerIsSet() {
+    return g_timerSet;
+}
 
 void DrawCrosshair(HDC dc, int x, int y) {
     MoveToEx(dc, x, 0, nullptr);
@@ -264,24 +274,53 @@ void DrawCrosshair(HDC dc, int x, int y) {
 
 LRESULT CALLBACK ViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE: OnCreate(hwnd); break;
-        case WM_TIMER: OnTimer(hwnd); break;
-        case WM_PAINT: OnPaint(hwnd); return 0;
-        case WM_CLOSE: OnClose(hwnd); return 0;
-        case WM_MOUSEMOVE: OnGesture(hwnd, GestureEvent::kMove, lParam); break;
-        case WM_LBUTTONDOWN: OnGesture(hwnd, GestureEvent::kButtonDown, lParam); break;
-        case WM_LBUTTONUP: OnGesture(hwnd, GestureEvent::kButtonUp, lParam); break;
-        case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, lParam); break;
-        case WM_LBUTTONDBLCLK: OnDoubleClick(hwnd); break;
-        case WM_RBUTTONDOWN: SendMessageA(MainWindow(), WM_RBUTTONDOWN, wParam, lParam); return 0;
-        case WM_MOUSEWHEEL: OnMouseWheel(wParam); break;
+        case WM_CREATE:
+            OnCreate(hwnd);
+            break;
+        case WM_TIMER:
+            OnTimer(hwnd);
+            break;
+        case WM_PAINT:
+            OnPaint(hwnd);
+            return 0;
+        case WM_CLOSE:
+            OnClose(hwnd);
+            return 0;
+        case WM_MOUSEMOVE:
+            OnGesture(hwnd, GestureEvent::kMove, lParam);
+            break;
+        case WM_LBUTTONDOWN:
+            OnGesture(hwnd, GestureEvent::kButtonDown, lParam);
+            break;
+        case WM_LBUTTONUP:
+            OnGesture(hwnd, GestureEvent::kButtonUp, lParam);
+            break;
+        case WM_CAPTURECHANGED:
+            OnCaptureChanged(hwnd, lParam);
+            break;
+        case WM_LBUTTONDBLCLK:
+            OnDoubleClick(hwnd);
+            break;
+        case WM_RBUTTONDOWN:
+            SendMessageA(MainWindow(), WM_RBUTTONDOWN, wParam, lParam);
+            return 0;
+        case WM_MOUSEWHEEL:
+            OnMouseWheel(wParam);
+            break;
         case WM_SETCURSOR:
             if (OnSetCursor()) return TRUE;
             break;
-        case WM_VIEW_SELECTAREA: OnGesture(hwnd, GestureEvent::kSelectArea, 0); break;
-        case WM_VIEW_STATECHANGED: OnGesture(hwnd, GestureEvent::kStateChanged, 0); break;
-        case WM_VIEW_RESTARTTIMER: OnRestartTimer(hwnd); break;
-        default: break;
+        case WM_VIEW_SELECTAREA:
+            OnGesture(hwnd, GestureEvent::kSelectArea, 0);
+            break;
+        case WM_VIEW_STATECHANGED:
+            OnGesture(hwnd, GestureEvent::kStateChanged, 0);
+            break;
+        case WM_VIEW_RESTARTTIMER:
+            OnRestartTimer(hwnd);
+            break;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

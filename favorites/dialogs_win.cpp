@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "state/settings.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 #include "favorites/favorite_params.h"
 #include "favorites/favorites_file.h"
 #include "favorites/url_history.h"
 #include "resources/resource.h"
 
 namespace {
-void EndWith(HWND dialog, INT_PTR result) { EndDialog(dialog, result); }
+void EndWith(HWND dialog, INT_PTR result) {
+    EndDialog(dialog, result);
+}
 
 void ReportCannotMakeFile(HWND owner) {
     MessageBoxA(owner, "Can not make a favorite file!", "caustion!", MB_OK | MB_ICONWARNING);
@@ -68,7 +70,8 @@ void OnFavoriteAdd(HWND dialog) {
     RECT r = {0, 0, 0, 0};
     GetWindowRect(reinterpret_cast<HWND>(g_state.mainWindow), &r);
     FormatFavoriteParameters(g_state, Rect{r.left, r.top, r.right, r.bottom});
-    if (DialogBoxParamA(GetModuleHandleA(nullptr), "ADDFAV", dialog, AddFavoriteDlgProc, 0) != 1) return;
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), "ADDFAV", dialog, AddFavoriteDlgProc, 0) != 1)
+        return;
     const FavoriteFileResult result = AppendFavorite(g_state.favoritesPath, g_state.pageTitle,
                                                      g_state.currentUrl, g_state.favoriteParams);
     if (result == FavoriteFileResult::kCannotMakeFile) ReportCannotMakeFile(dialog);
@@ -81,12 +84,14 @@ void OnFavoriteDelete(HWND dialog) {
     if (MessageBoxA(dialog, text, LoadResString(IDS_CAUTION), MB_OKCANCEL) != IDOK) return;
     g_state.favoriteIndex = SelectedFavorite(dialog);
     FavoriteFileReport report;
-    const FavoriteFileResult result = DeleteFavorite(g_state.favoritesPath, g_state.favoriteIndex, &report);
+    const FavoriteFileResult result =
+        DeleteFavorite(g_state.favoritesPath, g_state.favoriteIndex, &report);
     if (result == FavoriteFileResult::kCannotMakeFile) ReportCannotMakeFile(dialog);
     // Lines the list does not show as written were copied as they stand; the
     // user should know they are there.
     const std::string problems = FormatFavoriteReport(report);
-    if (!problems.empty()) MessageBoxA(dialog, problems.c_str(), "caustion!", MB_OK | MB_ICONINFORMATION);
+    if (!problems.empty())
+        MessageBoxA(dialog, problems.c_str(), "caustion!", MB_OK | MB_ICONINFORMATION);
     PostMessageA(dialog, WM_COMMAND, FAVORITE_REFILL, 0);
 }
 
@@ -111,13 +116,15 @@ void OnAddInit(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_ADD_NAME, g_state.pageTitle);
     SetDlgItemTextA(dialog, IDC_ADD_URL, g_state.currentUrl);
     SetDlgItemTextA(dialog, IDC_ADD_PARAMS, g_state.favoriteParams);
-    CheckDlgButton(dialog, IDC_ADD_SAVE_PARAMS, g_state.saveParameters == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_ADD_SAVE_PARAMS,
+                   g_state.saveParameters == 1 ? BST_CHECKED : BST_UNCHECKED);
     ShowParameters(dialog, g_state.saveParameters == 1);
 }
 
 void OnAddToggleSave(HWND dialog) {
     g_state.saveParameters = 1 - g_state.saveParameters;
-    CheckDlgButton(dialog, IDC_ADD_SAVE_PARAMS, g_state.saveParameters == 1 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_ADD_SAVE_PARAMS,
+                   g_state.saveParameters == 1 ? BST_CHECKED : BST_UNCHECKED);
     ShowParameters(dialog, g_state.saveParameters == 1);
 }
 
@@ -202,13 +209,26 @@ INT_PTR CALLBACK FavoriteDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     if (message != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
-        case FAVORITE_REFILL: RefillFavorites(dialog); return FALSE;
-        case IDOK: OnFavoriteGo(dialog); return TRUE;
-        case IDCANCEL: EndWith(dialog, 0); return TRUE;
-        case IDC_FAVORITE_ADD: OnFavoriteAdd(dialog); return FALSE;
-        case IDC_FAVORITE_DELETE: OnFavoriteDelete(dialog); return FALSE;
-        case IDC_FAVORITE_EDIT: OnFavoriteEdit(dialog); return FALSE;
-        default: return FALSE;
+        case FAVORITE_REFILL:
+            RefillFavorites(dialog);
+            return FALSE;
+        case IDOK:
+            OnFavoriteGo(dialog);
+            return TRUE;
+        case IDCANCEL:
+            EndWith(dialog, 0);
+            return TRUE;
+        case IDC_FAVORITE_ADD:
+            OnFavoriteAdd(dialog);
+            return FALSE;
+        case IDC_FAVORITE_DELETE:
+            OnFavoriteDelete(dialog);
+            return FALSE;
+        case IDC_FAVORITE_EDIT:
+            OnFavoriteEdit(dialog);
+            return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -219,10 +239,17 @@ INT_PTR CALLBACK AddFavoriteDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     if (message != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
-        case IDC_ADD_SAVE_PARAMS: OnAddToggleSave(dialog); return FALSE;
-        case IDOK: OnAddOk(dialog); return TRUE;
-        case IDCANCEL: EndWith(dialog, 0); return TRUE;
-        default: return FALSE;
+        case IDC_ADD_SAVE_PARAMS:
+            OnAddToggleSave(dialog);
+            return FALSE;
+        case IDOK:
+            OnAddOk(dialog);
+            return TRUE;
+        case IDCANCEL:
+            EndWith(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -236,9 +263,14 @@ INT_PTR CALLBACK UrlDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case IDC_URL_COMBO:
             if (HIWORD(wParam) == CBN_SELCHANGE) PostMessageA(dialog, WM_COMMAND, IDOK, lParam);
             return FALSE;
-        case IDOK: OnUrlGo(dialog); return TRUE;
-        case IDCANCEL: EndWith(dialog, 0); return TRUE;
-        default: return FALSE;
+        case IDOK:
+            OnUrlGo(dialog);
+            return TRUE;
+        case IDCANCEL:
+            EndWith(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -250,9 +282,14 @@ INT_PTR CALLBACK CaptureFpsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     if (message != WM_COMMAND) return FALSE;
     switch (LOWORD(wParam)) {
-        case IDOK: OnFpsOk(dialog); return TRUE;
-        case IDCANCEL: EndWith(dialog, 0); return TRUE;
-        default: return FALSE;
+        case IDOK:
+            OnFpsOk(dialog);
+            return TRUE;
+        case IDCANCEL:
+            EndWith(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 

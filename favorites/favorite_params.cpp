@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "favorites/favorites_file.h"
 
 namespace {
@@ -16,7 +16,9 @@ int32_t ClampCoordinate(int32_t value) {
     return Clamp(value, -kFavoriteCoordinateLimit, kFavoriteCoordinateLimit);
 }
 
-int32_t Flag(int32_t value) { return value != 0 ? 1 : 0; }
+int32_t Flag(int32_t value) {
+    return value != 0 ? 1 : 0;
+}
 
 bool IsStereoMode(int32_t value) {
     return (value >= kModeSideBySide && value <= kModeDlpCheckerboard) ||
@@ -32,22 +34,47 @@ bool CaptureAreaUsable(const Rect& r) {
 
 void StoreField(ViewerState& s, int field, int32_t value) {
     switch (field) {
-        case 1: s.offsetX = ClampCoordinate(value); break;
-        case 2: s.offsetY = ClampCoordinate(value); break;
+        case 1:
+            s.offsetX = ClampCoordinate(value);
+            break;
+        case 2:
+            s.offsetY = ClampCoordinate(value);
+            break;
         case 3:
             if (IsStereoMode(value)) s.stereoMode = value;
             break;
-        case 4: s.zoomPercent = Clamp(value, 1, kFavoriteMaxZoom); break;
-        case 5: s.doubleWidth = Flag(value); break;
-        case 6: s.swapEyes = Flag(value); break;
-        case 7: s.captureFps = Clamp(value, 1, kFavoriteMaxFps); break;
-        case 12: s.selection = value == kSelectionSet ? kSelectionSet : kSelectionNone; break;
-        case 13: s.captureArea.left = ClampCoordinate(value); break;
-        case 14: s.captureArea.right = ClampCoordinate(value); break;
-        case 15: s.captureArea.top = ClampCoordinate(value); break;
-        case 16: s.captureArea.bottom = ClampCoordinate(value); break;
-        case 17: s.doubleHeight = Flag(value); break;
-        default: break;  // 8 to 11: the window rectangle, applied by the caller
+        case 4:
+            s.zoomPercent = Clamp(value, 1, kFavoriteMaxZoom);
+            break;
+        case 5:
+            s.doubleWidth = Flag(value);
+            break;
+        case 6:
+            s.swapEyes = Flag(value);
+            break;
+        case 7:
+            s.captureFps = Clamp(value, 1, kFavoriteMaxFps);
+            break;
+        case 12:
+            s.selection = value == kSelectionSet ? kSelectionSet : kSelectionNone;
+            break;
+        case 13:
+            s.captureArea.left = ClampCoordinate(value);
+            break;
+        case 14:
+            s.captureArea.right = ClampCoordinate(value);
+            break;
+        case 15:
+            s.captureArea.top = ClampCoordinate(value);
+            break;
+        case 16:
+            s.captureArea.bottom = ClampCoordinate(value);
+            break;
+        case 17:
+            s.doubleHeight = Flag(value);
+            break;
+        default:
+            break;  // 8 to 11: the window rectangle, applied by the caller
     }
 }
 
@@ -69,13 +96,12 @@ bool WindowRectangle(const int32_t (&v)[kFavoriteParameterFields], Rect* out) {
 
 void FormatFavoriteParameters(ViewerState& s, const Rect& mainWindowRect) {
     std::snprintf(s.favoriteParams, sizeof s.favoriteParams,
-                  "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", 1,
-                  int{s.offsetX}, int{s.offsetY}, int{s.stereoMode}, int{s.zoomPercent},
-                  int{s.doubleWidth}, int{s.swapEyes}, int{s.captureFps},
-                  int{mainWindowRect.left}, int{mainWindowRect.right}, int{mainWindowRect.top},
-                  int{mainWindowRect.bottom}, int{s.selection}, int{s.captureArea.left},
-                  int{s.captureArea.right}, int{s.captureArea.top}, int{s.captureArea.bottom},
-                  int{s.doubleHeight});
+                  "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d", 1, int{s.offsetX},
+                  int{s.offsetY}, int{s.stereoMode}, int{s.zoomPercent}, int{s.doubleWidth},
+                  int{s.swapEyes}, int{s.captureFps}, int{mainWindowRect.left},
+                  int{mainWindowRect.right}, int{mainWindowRect.top}, int{mainWindowRect.bottom},
+                  int{s.selection}, int{s.captureArea.left}, int{s.captureArea.right},
+                  int{s.captureArea.top}, int{s.captureArea.bottom}, int{s.doubleHeight});
 }
 
 bool ApplyFavoriteParameters(ViewerState& s, const char* text, Rect* windowRectOut) {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 constexpr int kFavoriteParameterFields = 18;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "favorites/file_replace.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::FILE* CreateFavoriteFile(const char* path, const char* mode) {
 // Reads the file in pieces through a buffer of its own: a list of 100,000
 // entries is read in one pass of block reads, not a library call per byte.
 class PieceReader {
-public:
+   public:
     explicit PieceReader(std::FILE* file) : file_(file), buffer_(1 << 16) {}
 
     // The next piece: at most 511 characters, up to and including the line
@@ -46,7 +46,7 @@ public:
 
     bool failed() const { return std::ferror(file_) != 0; }
 
-private:
+   private:
     int Peek() {
         if (next_ == end_) {
             next_ = 0;
@@ -133,13 +133,18 @@ bool LastPieceNeedsLineEnd(const char* path) {
     return !lineEnd && last < kPieceChars;
 }
 
-bool HoldsLineEnd(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+bool HoldsLineEnd(const char* text) {
+    return std::strpbrk(text, "\r\n") != nullptr;
+}
 
-const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
+const char* OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
 
 const char* ProblemText(FavoriteLineProblem problem) {
     switch (problem) {
-        case FavoriteLineProblem::kNone: break;
+        case FavoriteLineProblem::kNone:
+            break;
         case FavoriteLineProblem::kLongerThanAnEntry:
             return "longer than 511 characters, listed as several entries";
         case FavoriteLineProblem::kExtraFields:
@@ -153,7 +158,7 @@ const char* ProblemText(FavoriteLineProblem problem) {
 // Follows the pieces copied by a rewrite line by line and notes the lines
 // that have a problem.
 class LineChecker {
-public:
+   public:
     explicit LineChecker(FavoriteFileReport* report) : report_(report) {}
 
     void Add(const char* piece, size_t length) {
@@ -177,7 +182,7 @@ public:
         pieces_ = 0;
     }
 
-private:
+   private:
     FavoriteFileReport* report_;
     std::string first_;  // the line's first piece
     int pieces_ = 0;
@@ -271,8 +276,10 @@ FavoriteRefusal CheckFavoriteEntry(const char* name, const char* address, const 
 
 const char* FavoriteRefusalText(FavoriteRefusal refusal) {
     switch (refusal) {
-        case FavoriteRefusal::kNone: break;
-        case FavoriteRefusal::kNoAddress: return "This entry has no address.";
+        case FavoriteRefusal::kNone:
+            break;
+        case FavoriteRefusal::kNoAddress:
+            return "This entry has no address.";
         case FavoriteRefusal::kTab:
             return "A name, address or parameter text cannot hold a tab: the favorites file "
                    "separates its fields with tabs.";
@@ -335,7 +342,8 @@ std::string FormatFavoriteReport(const FavoriteFileReport& report) {
                                ? report.problemLines
                                : FavoriteFileReport::kListed;
     for (int64_t i = 0; i < listed; ++i) {
-        text += "\nline " + std::to_string(report.lines[i]) + ": " + ProblemText(report.problems[i]);
+        text +=
+            "\nline " + std::to_string(report.lines[i]) + ": " + ProblemText(report.problems[i]);
     }
     if (report.problemLines > listed) text += "\n...";
     return text;

@@ -95,7 +95,7 @@ enum class FavoriteLineProblem {
 
 struct FavoriteFileReport {
     static constexpr int kListed = 5;
-    int64_t problemLines = 0;  // how many lines have a problem
+    int64_t problemLines = 0;     // how many lines have a problem
     int64_t lines[kListed] = {};  // the first ones, counted from 1
     FavoriteLineProblem problems[kListed] = {};
 };

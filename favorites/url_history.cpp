@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/text.h"
+#include "base/text.h"
 
 void AddToUrlHistory(ViewerState& s, const char* url) {
     // Cut first, and into a copy: the caller may pass one of the slots.

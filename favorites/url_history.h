@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 
 // Enters `url` as the most recent address: every slot moves down one (slot 9
 // drops off), slot 0 takes the address, and any later slot holding the same

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "fuzz_files.h"
 #include "tools/bmp_file.h"
 

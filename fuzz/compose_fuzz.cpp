@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
-#include "capture/dib_image.h"
+#include "base/dib_alloc.h"
+#include "base/dib_image.h"
 #include "fuzz_files.h"
 #include "tool_frames.h"
 #include "tools/bmp_file.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "fuzz_files.h"
 #include "tool_frames.h"
 #include "tools/detect_tool.h"

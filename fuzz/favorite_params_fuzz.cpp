@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "favorites/favorite_params.h"
 #include "fuzz_files.h"
 

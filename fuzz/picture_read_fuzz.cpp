@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "fuzz_files.h"
 #include "tools/picture_file.h"
 

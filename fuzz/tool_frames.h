@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "fuzz_files.h"
 #include "tools/bmp_file.h"
 

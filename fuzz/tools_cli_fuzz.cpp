@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "fuzz_files.h"
 #include "tools/bmp_file.h"
 #include "tools/compose_tool.h"

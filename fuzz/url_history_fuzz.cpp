@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "favorites/url_history.h"
 #include "fuzz_files.h"
 

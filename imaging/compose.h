@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 // Crops each half of the frame (posX, posY, negX, negY, all >= 0, see
 // CropOffsets) and combines the two images for `mode` (0..9, 80; any other

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "imaging/stereo_mode.h"
 #include "imaging/zoom.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 struct ComposePlan {
     int32_t mode = 0;

@@ -63,10 +63,10 @@ void InterleaveLine(const PairPixels& px, bool rows, int64_t k, int64_t t, int64
     uint8_t* o = px.O(here.first, here.second);
     if (k == 1) {
         Copy(o, px.F(here.first, here.second));  // a single line: the first image's
-    } else if (t == k - 1) {
-        Copy(o, image(t));  // k even: S(k - 1); k odd: F(k - 1)
-    } else if (k % 2 == 1 && t == k - 2) {
-        Copy(o, image(t));  // S(k - 2), not averaged
+    } else if (t == k - 1 || (k % 2 == 1 && t == k - 2)) {
+        // The last line (k even: S(k - 1); k odd: F(k - 1)), and with k odd the
+        // one before it (S(k - 2)), are copied, not averaged.
+        Copy(o, image(t));
     } else {
         Average(o, image(t), image(t + 1));
     }

@@ -123,7 +123,8 @@ DibOwner ReduceImage(DibOwner frame, const ZoomSettings& zoom) {
         CreateDibImage(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height)));
     // No result, or one without rows: there is nothing to average (and a frame
     // of height 0 would divide by zero).
-    if (result != nullptr && zoomed.height > 0) ReducePixels(frame.get(), result.get(), ChosenRows());
+    if (result != nullptr && zoomed.height > 0)
+        ReducePixels(frame.get(), result.get(), ChosenRows());
     return result;
 }
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 // The zoom settings (the viewer's zoomPercent, doubleWidth and doubleHeight).
 // The resamplers take any values: a zoom below 1 counts as 1 and any non-zero

@@ -3,7 +3,7 @@
 # Runs apt-get as root; does nothing when everything is already there.
 set -eu
 
-PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libstb-dev \
+PACKAGES="cmake ninja-build g++ clang clang-format clang-tidy libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libstb-dev \
 g++-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-apps x11-utils xclip imagemagick \
 python3 procps"
 

@@ -2,7 +2,7 @@
 // be run on saved frames. Portable: plain stdio in binary mode.
 #pragma once
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 enum BmpStatus {
     kBmpOk = 0,

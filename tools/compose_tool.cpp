@@ -140,10 +140,10 @@ std::string ExplainNoImage(int64_t width, int64_t height, const ComposeOptions& 
     }
     if (PairWindowColumns(zoomed.width, 0, 0) <= 0)
         return "the frame is too narrow to hold a pair of images";
-    const CropOffsets crop = ComputeCropOffsets(
-        static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height),
-        ScaleOffsetX(options.compose.offsetX, options.zoom),
-        ScaleOffsetY(options.compose.offsetY, options.zoom));
+    const CropOffsets crop =
+        ComputeCropOffsets(static_cast<int32_t>(zoomed.width), static_cast<int32_t>(zoomed.height),
+                           ScaleOffsetX(options.compose.offsetX, options.zoom),
+                           ScaleOffsetY(options.compose.offsetY, options.zoom));
     if (PairWindowColumns(zoomed.width, crop.posX, crop.negX) <= 0) {
         return "the horizontal offset of " + std::to_string(options.compose.offsetX) +
                " pixels leaves no column of either image";

@@ -2,4 +2,6 @@
 
 #include "tools/detect_tool.h"
 
-int main(int argc, char** argv) { return RunDetectTool(argc, argv, stdout, stderr); }
+int main(int argc, char** argv) {
+    return RunDetectTool(argc, argv, stdout, stderr);
+}

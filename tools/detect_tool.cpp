@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "capture/detect.h"
-#include "capture/dib_image.h"
+#include "detect/detect.h"
+#include "base/dib_image.h"
 #include "tools/picture_file.h"
 
 namespace {
@@ -24,7 +24,9 @@ void PrintUsage(FILE* err) {
                  "  phase=P area=L,T,R,B seed=X,Y\n");
 }
 
-bool IsClick(const char* arg) { return std::strncmp(arg, kClickPrefix, sizeof kClickPrefix - 1) == 0; }
+bool IsClick(const char* arg) {
+    return std::strncmp(arg, kClickPrefix, sizeof kClickPrefix - 1) == 0;
+}
 
 // Digits only, within the coordinate range; *end gets the first other character.
 bool ParseCoordinate(const char* text, const char** end, int* value) {
@@ -89,8 +91,10 @@ int RunDetectTool(int argc, char** argv, FILE* out, FILE* err) {
     for (int i = 1; i < argc; ++i) {
         int x = 0, y = 0;
         if (IsClick(argv[i]) && !ParseClick(argv[i], &x, &y)) {
-            std::fprintf(err, "tarven-detect: bad click '%s': expected click:X,Y with X and Y from 0 to %ld\n",
-                         argv[i], kMaxClickCoordinate);
+            std::fprintf(
+                err,
+                "tarven-detect: bad click '%s': expected click:X,Y with X and Y from 0 to %ld\n",
+                argv[i], kMaxClickCoordinate);
             return kExitUsage;
         }
     }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 enum class PictureFormat { kBmp, kPng, kJpeg, kMpo, kJps };
 

@@ -16,7 +16,8 @@
 //   move TITLE X Y     moves that window so that its client area starts at screen (X, Y)
 //   minimize TITLE / restore TITLE / close TITLE / state TITLE (its line as in `windows`, and
 //                      whether it is minimised)
-//   version FILE       prints the version resource: product, description, file version, fixed version
+//   version FILE       prints the version resource: product, description, file version, fixed
+//   version
 #include <windows.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "tools/bmp_file.h"
 
 namespace {
@@ -107,11 +108,14 @@ int ShowPicture(const char* path, int x, int y, const char* title) {
     cls.lpszClassName = "TarvenTestPicture";
     RegisterClassA(&cls);
     const DWORD style = title == nullptr ? WS_POPUP : WS_OVERLAPPEDWINDOW;
-    const DWORD exStyle = title == nullptr ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : WS_EX_TOPMOST;
-    const RECT frame = FrameFor(style, exStyle, x, y, GetDibWidth(g_picture), GetDibHeight(g_picture));
-    HWND hwnd = CreateWindowExA(exStyle, cls.lpszClassName, title != nullptr ? title : "tarven test picture",
-                                style, frame.left, frame.top, frame.right - frame.left,
-                                frame.bottom - frame.top, nullptr, nullptr, cls.hInstance, nullptr);
+    const DWORD exStyle =
+        title == nullptr ? WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW : WS_EX_TOPMOST;
+    const RECT frame =
+        FrameFor(style, exStyle, x, y, GetDibWidth(g_picture), GetDibHeight(g_picture));
+    HWND hwnd = CreateWindowExA(exStyle, cls.lpszClassName,
+                                title != nullptr ? title : "tarven test picture", style, frame.left,
+                                frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                                nullptr, nullptr, cls.hInstance, nullptr);
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     UpdateWindow(hwnd);
     // A click in another program can raise its window over this one on the
@@ -138,7 +142,8 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
     // A line of its own, so that readers of the control lines are not disturbed.
     RECT r;
     GetWindowRect(control, &r);
-    std::printf("rect %d %ld %ld %ld %ld\n", GetDlgCtrlID(control), r.left, r.top, r.right, r.bottom);
+    std::printf("rect %d %ld %ld %ld %ld\n", GetDlgCtrlID(control), r.left, r.top, r.right,
+                r.bottom);
     if (std::strcmp(cls, "ComboBox") == 0) {
         const LRESULT count = SendMessageA(control, CB_GETCOUNT, 0, 0);
         const LRESULT selected = SendMessageA(control, CB_GETCURSEL, 0, 0);
@@ -148,7 +153,8 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
             wchar_t wide[1024] = L"";
             char item[2048] = "";
             if (SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) < 1023) {
-                SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+                SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                             reinterpret_cast<LPARAM>(wide));
                 WideCharToMultiByte(CP_ACP, 0, wide, -1, item, sizeof item, nullptr, nullptr);
             }
             std::printf("item %d %d %s\n", static_cast<int>(i), i == selected ? 1 : 0, item);
@@ -165,7 +171,8 @@ int ListDialog(const char* caption) {
     }
     RECT r;
     GetWindowRect(dialog, &r);
-    std::printf("dialog %p %ld %ld %ld %ld\n", static_cast<void*>(dialog), r.left, r.top, r.right, r.bottom);
+    std::printf("dialog %p %ld %ld %ld %ld\n", static_cast<void*>(dialog), r.left, r.top, r.right,
+                r.bottom);
     EnumChildWindows(dialog, PrintControl, 0);
     return 0;
 }
@@ -175,8 +182,8 @@ BOOL CALLBACK PrintDescendant(HWND child, LPARAM) {
     GetClassNameA(child, cls, sizeof cls);
     RECT r;
     GetWindowRect(child, &r);
-    std::printf("child %p %s %ld %ld %ld %ld %d\n", static_cast<void*>(child), cls, r.left, r.top, r.right,
-                r.bottom, IsWindowVisible(child) ? 1 : 0);
+    std::printf("child %p %s %ld %ld %ld %ld %d\n", static_cast<void*>(child), cls, r.left, r.top,
+                r.right, r.bottom, IsWindowVisible(child) ? 1 : 0);
     return TRUE;
 }
 
@@ -188,7 +195,8 @@ int ResizeClient(int width, int height) {
     RECT r = {0, 0, width, height};
     AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(main, GWL_EXSTYLE)));
-    SetWindowPos(main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(main, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
     return 0;
 }
 
@@ -211,14 +219,16 @@ int ListMenu() {
     }
     RECT r;
     GetWindowRect(menuWindow, &r);
-    std::printf("menu %p %ld %ld %ld %ld\n", static_cast<void*>(menuWindow), r.left, r.top, r.right, r.bottom);
+    std::printf("menu %p %ld %ld %ld %ld\n", static_cast<void*>(menuWindow), r.left, r.top, r.right,
+                r.bottom);
     HMENU menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, 0x01E1 /* MN_GETHMENU */, 0, 0));
     const int count = menu != nullptr ? GetMenuItemCount(menu) : -1;
     for (int i = 0; i < count; ++i) {
         char text[256] = "";
         GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
-        std::printf("menuitem %d %u %d %s\n", i, GetMenuItemID(menu, i), (state & MF_CHECKED) ? 1 : 0, text);
+        std::printf("menuitem %d %u %d %s\n", i, GetMenuItemID(menu, i),
+                    (state & MF_CHECKED) ? 1 : 0, text);
     }
     return 0;
 }
@@ -234,7 +244,8 @@ int StartInheritingChild() {
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         std::printf("orphan failed %lu\n", GetLastError());
         return 1;
     }
@@ -252,9 +263,11 @@ int ControlWindow(const char* verb, const char* title, int x, int y) {
         return 1;
     }
     if (std::strcmp(verb, "move") == 0) {
-        const RECT frame = FrameFor(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)),
-                                    static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)), x, y, 0, 0);
-        SetWindowPos(hwnd, nullptr, frame.left, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT frame =
+            FrameFor(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)),
+                     static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)), x, y, 0, 0);
+        SetWindowPos(hwnd, nullptr, frame.left, frame.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (std::strcmp(verb, "minimize") == 0) {
         ShowWindow(hwnd, SW_MINIMIZE);
     } else if (std::strcmp(verb, "restore") == 0) {
@@ -274,7 +287,8 @@ void PrintVersionString(const void* block, const char* name) {
     std::snprintf(query, sizeof query, "\\StringFileInfo\\040904b0\\%s", name);
     char* text = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block, query, reinterpret_cast<void**>(&text), &length) || text == nullptr) text = nullptr;
+    if (!VerQueryValueA(block, query, reinterpret_cast<void**>(&text), &length) || text == nullptr)
+        text = nullptr;
     std::printf("%s=%s\n", name, text != nullptr ? text : "<none>");
 }
 
@@ -296,9 +310,11 @@ int PrintVersion(const char* path) {
     }
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length) && fixed != nullptr) {
-        std::printf("fixed=%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF,
-                    fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+    if (VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length) &&
+        fixed != nullptr) {
+        std::printf("fixed=%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
+                    fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                    fixed->dwFileVersionLS & 0xFFFF);
     }
     std::free(block);
     return 0;
@@ -319,23 +335,29 @@ int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "move") == 0) {
         return ControlWindow("move", argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     }
-    if (argc >= 3 && (std::strcmp(argv[1], "minimize") == 0 || std::strcmp(argv[1], "restore") == 0 ||
-                      std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "state") == 0)) {
+    if (argc >= 3 &&
+        (std::strcmp(argv[1], "minimize") == 0 || std::strcmp(argv[1], "restore") == 0 ||
+         std::strcmp(argv[1], "close") == 0 || std::strcmp(argv[1], "state") == 0)) {
         return ControlWindow(argv[1], argv[2], 0, 0);
     }
     if (argc >= 3 && std::strcmp(argv[1], "version") == 0) return PrintVersion(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "dialog") == 0) return ListDialog(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "menu") == 0) return ListMenu();
-    if (argc >= 4 && std::strcmp(argv[1], "resize") == 0) return ResizeClient(std::atoi(argv[2]), std::atoi(argv[3]));
-    if (argc >= 4 && std::strcmp(argv[1], "move") == 0) return MoveMain(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "resize") == 0)
+        return ResizeClient(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "move") == 0)
+        return MoveMain(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "children") == 0) {
         HWND main = FindWindowA("Duovue", nullptr);
         if (main != nullptr) EnumChildWindows(main, PrintDescendant, 0);
         return main != nullptr ? 0 : 1;
     }
     if (argc >= 2 && std::strcmp(argv[1], "orphan") == 0) return StartInheritingChild();
-    std::fprintf(stderr, "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | menu | resize W H | "
-                 "move X Y | children | orphan | window FILE.bmp X Y TITLE | move TITLE X Y | minimize TITLE | "
+    std::fprintf(stderr,
+                 "usage: tarven-inspect windows | sleep | show FILE.bmp X Y | dialog CAPTION | "
+                 "menu | resize W H | "
+                 "move X Y | children | orphan | window FILE.bmp X Y TITLE | move TITLE X Y | "
+                 "minimize TITLE | "
                  "restore TITLE | close TITLE | state TITLE | version FILE\n");
     return 2;
 }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,7 +41,6 @@ class BmpFileTest : public TempFolderTest {
         std::fclose(f);
         return bytes;
     }
-
 };
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -288,7 +286,8 @@ TEST_F(BmpFileTest, RejectsBadFiles) {
          kBmpTruncated},
         {"offset 0xFFFFFFFF", layout([](BmpLayout& s) { s.offsetOverride = 0xFFFFFFFF; }),
          kBmpTruncated},
-        {"offset inside the header", layout([](BmpLayout& s) { s.offsetOverride = 20; }), kBmpNotBmp},
+        {"offset inside the header", layout([](BmpLayout& s) { s.offsetOverride = 20; }),
+         kBmpNotBmp},
         {"offset before the masks end", layout([](BmpLayout& s) {
              s.bitCount = 32;
              s.compression = 3;

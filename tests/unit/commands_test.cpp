@@ -7,11 +7,20 @@ TEST(Zoom, WorkedValues) {
         int command, zoom, fit, want;
     };
     const Case cases[] = {
-        {IDM_ZOOM_UP, 100, 0, 100},  {IDM_ZOOM_UP, 50, 0, 55},    {IDM_ZOOM_UP, 9, 0, 10},
-        {IDM_ZOOM_UP, 5, 0, 6},      {IDM_ZOOM_UP, 1, 0, 2},      {IDM_ZOOM_DOWN, 100, 0, 90},
-        {IDM_ZOOM_DOWN, 1, 0, 1},    {IDM_ZOOM_DOWN, 2, 0, 1},    {IDM_ZOOM_UP, 380, 400, 400},
-        {IDM_ZOOM_UP, 100, 400, 110}, {IDM_FIT, 37, 400, 400},    {IDM_FIT, 37, 0, 100},
-        {IDM_REAL_SIZE, 37, 400, 100}, {IDM_ZOOM_UP, 2147483647, 0, 100},
+        {IDM_ZOOM_UP, 100, 0, 100},
+        {IDM_ZOOM_UP, 50, 0, 55},
+        {IDM_ZOOM_UP, 9, 0, 10},
+        {IDM_ZOOM_UP, 5, 0, 6},
+        {IDM_ZOOM_UP, 1, 0, 2},
+        {IDM_ZOOM_DOWN, 100, 0, 90},
+        {IDM_ZOOM_DOWN, 1, 0, 1},
+        {IDM_ZOOM_DOWN, 2, 0, 1},
+        {IDM_ZOOM_UP, 380, 400, 400},
+        {IDM_ZOOM_UP, 100, 400, 110},
+        {IDM_FIT, 37, 400, 400},
+        {IDM_FIT, 37, 0, 100},
+        {IDM_REAL_SIZE, 37, 400, 100},
+        {IDM_ZOOM_UP, 2147483647, 0, 100},
         {IDM_ZOOM_DOWN, 2147483647, 0, 1952257860},
     };
     for (const Case& c : cases) {

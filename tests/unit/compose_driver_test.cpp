@@ -8,7 +8,7 @@
 #include <random>
 #include <utility>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "unit/imaging_fixture.h"
 #include "imaging/compose.h"
 #include "imaging/zoom.h"

@@ -69,7 +69,6 @@ class ComposeFormatsTest : public TempFolderTest {
         fs::remove(out);
         return bytes;
     }
-
 };
 
 const std::vector<std::vector<std::string>> kOptionSets = {

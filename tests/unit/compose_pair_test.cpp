@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imaging/stereo_mode.h"
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
 

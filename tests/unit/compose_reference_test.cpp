@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
 

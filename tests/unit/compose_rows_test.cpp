@@ -9,7 +9,7 @@
 #include <cstring>
 #include <random>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "imaging/compose_plan.h"
 #include "imaging/rows.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "imaging/compose_driver.h"
 #include "tools/bmp_file.h"
 #include "temp_folder_test.h"

@@ -1,4 +1,4 @@
-#include "capture/detect.h"
+#include "detect/detect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "app/viewer_state.h"
-#include "capture/dib_alloc.h"
+#include "state/viewer_state.h"
+#include "base/dib_alloc.h"
 #include "unit/imaging_fixture.h"
 
 static void PrintTo(const Rect& r, std::ostream* os) {
@@ -61,7 +61,8 @@ void Texture(DibImage f, const Rect& r) {
 
 std::vector<uint8_t> Bytes(DibImage f) {
     if (f == nullptr) return {};
-    const size_t n = DIB_HEADER_BYTES + static_cast<size_t>(DibStride(GetDibWidth(f))) * GetDibHeight(f);
+    const size_t n =
+        DIB_HEADER_BYTES + static_cast<size_t>(DibStride(GetDibWidth(f))) * GetDibHeight(f);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(f);
     return std::vector<uint8_t>(p, p + n);
 }
@@ -150,8 +151,10 @@ TEST_F(DetectTest, SizeMismatchDropsReferenceAndNextFrameRestarts) {
     const struct {
         Step step;
         int width, height;
-    } cases[] = {{DetectAreaAroundSeed, 101, 50}, {DetectAreaAroundSeed, 100, 51},
-                 {DetectAreaByChange, 99, 50},    {DetectAreaByChange, 100, 49}};
+    } cases[] = {{DetectAreaAroundSeed, 101, 50},
+                 {DetectAreaAroundSeed, 100, 51},
+                 {DetectAreaByChange, 99, 50},
+                 {DetectAreaByChange, 100, 49}};
     Frame ref = MakeFrame(100, 50, kPage);
     for (const auto& c : cases) {
         const int phase = c.step == DetectAreaAroundSeed ? 0 : 2;
@@ -211,10 +214,11 @@ TEST_F(DetectTest, UniformFrameGivesTheEmptyRectangleAroundTheSeed) {
         int width, height;
         uint8_t green;
         int sx, sy;
-    } cases[] = {{1000, 500, 200, 500, 250}, {1000, 500, 1, 1, 0},  {1000, 500, 255, 999, 498},
-                 {64, 32, 128, 30, 10},      {7, 5, 77, 3, 2},       {1001, 601, 13, 600, 0}};
+    } cases[] = {{1000, 500, 200, 500, 250}, {1000, 500, 1, 1, 0}, {1000, 500, 255, 999, 498},
+                 {64, 32, 128, 30, 10},      {7, 5, 77, 3, 2},     {1001, 601, 13, 600, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " seed " << c.sx << "," << c.sy);
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " seed " << c.sx << "," << c.sy);
         ClearDetection();
         Frame uniform = MakeFrame(c.width, c.height, Bgr{9, c.green, 250});
         // The second frame is full of detail: the analysis must look at the
@@ -244,10 +248,10 @@ TEST_F(DetectTest, SeedOutsideTheFrameIsTakenInside) {
         int sx, sy;
         Rect expected;
     } cases[] = {
-        {kW, 10, {kW + 1, 11, kW - 1, 9}},       // the column just right of the frame
+        {kW, 10, {kW + 1, 11, kW - 1, 9}},  // the column just right of the frame
         {kW + 500, 10, {kW + 1, 11, kW - 1, 9}},
-        {-5, 10, {0, 11, 0, 9}},                 // column 0 is never examined
-        {100, kH, {102, kH, 100, kH - 1}},       // the bottom line is never examined
+        {-5, 10, {0, 11, 0, 9}},            // column 0 is never examined
+        {100, kH, {102, kH, 100, kH - 1}},  // the bottom line is never examined
         {100, -3, {102, 1, 100, -1}},
         {kW, kH, {kW + 1, kH, kW - 1, kH - 1}},
     };
@@ -274,14 +278,49 @@ TEST_F(DetectTest, GapJumpNeedsAFilledProbeColumnAndAFarEmptyColumn) {
         // [x, 581) x [101, 101 + k) gives the probe k + 1 detail pixels and
         // leaves column x - 2 empty.
         {"probe 19 of 20", {600, 100, 900, 200}, {401, 101, 581, 119}, {700, 150}, 600, 900},
-        {"probe 20, empty at 399", {600, 100, 900, 200}, {401, 101, 581, 120}, {700, 150}, 401, 900},
-        {"probe 20, empty at 400", {600, 100, 900, 200}, {402, 101, 581, 120}, {700, 150}, 600, 900},
-        {"probe 20, empty at 450", {600, 100, 900, 200}, {452, 101, 581, 120}, {700, 150}, 600, 900},
-        {"probe 19, empty at 399", {600, 100, 900, 200}, {401, 101, 581, 119}, {700, 150}, 600, 900},
+        {"probe 20, empty at 399",
+         {600, 100, 900, 200},
+         {401, 101, 581, 120},
+         {700, 150},
+         401,
+         900},
+        {"probe 20, empty at 400",
+         {600, 100, 900, 200},
+         {402, 101, 581, 120},
+         {700, 150},
+         600,
+         900},
+        {"probe 20, empty at 450",
+         {600, 100, 900, 200},
+         {452, 101, 581, 120},
+         {700, 150},
+         600,
+         900},
+        {"probe 19, empty at 399",
+         {600, 100, 900, 200},
+         {401, 101, 581, 119},
+         {700, 150},
+         600,
+         900},
         // Right side: first edge 600 (the empty column), probe column 620.
-        {"right probe 20, empty at 801", {300, 100, 600, 200}, {605, 101, 801, 120}, {400, 150}, 300, 801},
-        {"right probe 20, empty at 800", {300, 100, 600, 200}, {605, 101, 800, 120}, {400, 150}, 300, 600},
-        {"right probe 19, empty at 801", {300, 100, 600, 200}, {605, 101, 801, 119}, {400, 150}, 300, 600},
+        {"right probe 20, empty at 801",
+         {300, 100, 600, 200},
+         {605, 101, 801, 120},
+         {400, 150},
+         300,
+         801},
+        {"right probe 20, empty at 800",
+         {300, 100, 600, 200},
+         {605, 101, 800, 120},
+         {400, 150},
+         300,
+         600},
+        {"right probe 19, empty at 801",
+         {300, 100, 600, 200},
+         {605, 101, 801, 119},
+         {400, 150},
+         300,
+         600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,14 +490,15 @@ TEST_F(DetectTest, ChannelAndGreenThresholds) {
         {{100, 51, 100}, {102, 53, 98}, false},   // 2 in every channel
         {{100, 48, 100}, {100, 51, 100}, true},   // green itself differs by 3
         {{100, 54, 100}, {100, 51, 100}, true},
-        {{100, 51, 100}, {100, 51, 97}, true},    // red differs by 3
+        {{100, 51, 100}, {100, 51, 97}, true},  // red differs by 3
         {{100, 51, 100}, {100, 51, 98}, false},
         {{255, 255, 255}, {0, 255, 255}, true},
         {{0, 0, 0}, {0, 50, 0}, false},
-        {{0, 200, 0}, {0, 40, 0}, false},         // went dark
+        {{0, 200, 0}, {0, 40, 0}, false},  // went dark
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int{c.after.b} << "," << int{c.after.g} << "," << int{c.after.r});
+        SCOPED_TRACE(::testing::Message()
+                     << int{c.after.b} << "," << int{c.after.g} << "," << int{c.after.r});
         Frame before = MakeFrame(100, 20, c.before);
         Frame after = MakeFrame(100, 20, c.before);
         Fill(after.get(), Rect{0, 0, 100, 10}, c.after);  // exactly 1000 pixels
@@ -515,7 +555,8 @@ TEST_F(DetectTest, LinesAndColumnsJoinAboveThirtyChanges) {
         Frame before = MakeFrame(300, 200, kPage);
         Frame after = MakeFrame(300, 200, kPage);
         // 1000 changes that join nothing: four 10 x 25 blocks on a diagonal.
-        for (int i = 0; i < 4; ++i) Fill(after.get(), Rect{25 * i, 10 * i, 25 * i + 25, 10 * i + 10}, kLit);
+        for (int i = 0; i < 4; ++i)
+            Fill(after.get(), Rect{25 * i, 10 * i, 25 * i + 25, 10 * i + 10}, kLit);
         Fill(after.get(), Rect{120, 70, 120 + c.lineChanges, 71}, kLit);
         Fill(after.get(), Rect{250, 100, 251, 100 + c.columnChanges}, kLit);
         Arm(1, before.get(), Rect{});
@@ -531,10 +572,12 @@ TEST_F(DetectTest, RectangleGrowsOverBurstsInPhaseTwo) {
     Frame first = MakeFrame(300, 200, kPage);
     Fill(first.get(), Rect{50, 10, 100, 50}, kLit);  // 2000 changes
     Frame second = MakeFrame(300, 200, kPage);
-    std::memcpy(GetDibBits(second.get()), GetDibBits(first.get()), static_cast<size_t>(DibStride(300)) * 200);
+    std::memcpy(GetDibBits(second.get()), GetDibBits(first.get()),
+                static_cast<size_t>(DibStride(300)) * 200);
     Fill(second.get(), Rect{150, 120, 200, 160}, kLit);
     Frame third = MakeFrame(300, 200, kPage);
-    std::memcpy(GetDibBits(third.get()), GetDibBits(second.get()), static_cast<size_t>(DibStride(300)) * 200);
+    std::memcpy(GetDibBits(third.get()), GetDibBits(second.get()),
+                static_cast<size_t>(DibStride(300)) * 200);
     Fill(third.get(), Rect{0, 190, 99, 200}, kLit);  // 990 changes
 
     // The seeded rectangle is dropped when the first burst arrives.
@@ -625,7 +668,6 @@ TEST_F(DetectTest, StillPageRunsThroughTheModeAsDescribed) {
     EXPECT_EQ(d_.detectImage, nullptr);
 }
 
-
 // --- random frames against a slow model -------------------------------------------
 
 // The seeded analysis done the slow way, straight from its description: the
@@ -707,7 +749,9 @@ Rect SlowAnalysis(DibImage ref, Point seed) {
 // sparse dots (columns with few detail pixels), stripes, black, and a pair of
 // wide blocks with a narrow gap, whose place goes to *pair when there is one.
 Frame RandomFrame(std::mt19937& rng, int w, int h, Rect* pair = nullptr) {
-    const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+    const auto pick = [&](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+    };
     const uint8_t page = static_cast<uint8_t>(pick(0, 3) == 0 ? 0 : pick(1, 255));
     Frame f = MakeFrame(w, h, Bgr{page, page, page});
     if (h == 0) return f;
@@ -724,11 +768,21 @@ Frame RandomFrame(std::mt19937& rng, int w, int h, Rect* pair = nullptr) {
             for (int x = r.left; x < r.right; ++x) {
                 uint8_t v = page;
                 switch (kind) {
-                    case 0: v = (x + y) % 2 ? 170 : 90; break;
-                    case 1: v = static_cast<uint8_t>(rng()); break;
-                    case 2: v = pick(1, density) == 1 ? static_cast<uint8_t>(page ^ 0x55) : page; break;
-                    case 3: v = static_cast<uint8_t>(y * 7); break;
-                    default: v = 0; break;
+                    case 0:
+                        v = (x + y) % 2 ? 170 : 90;
+                        break;
+                    case 1:
+                        v = static_cast<uint8_t>(rng());
+                        break;
+                    case 2:
+                        v = pick(1, density) == 1 ? static_cast<uint8_t>(page ^ 0x55) : page;
+                        break;
+                    case 3:
+                        v = static_cast<uint8_t>(y * 7);
+                        break;
+                    default:
+                        v = 0;
+                        break;
                 }
                 Put(f.get(), x, y, Bgr{v, v, v});
             }
@@ -746,7 +800,9 @@ Frame RandomFrame(std::mt19937& rng, int w, int h, Rect* pair = nullptr) {
 
 TEST_F(DetectTest, SeededAnalysisMatchesTheSlowModelOnRandomFrames) {
     std::mt19937 rng(20240611);
-    const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+    const auto pick = [&](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+    };
     for (int iteration = 0; iteration < 300; ++iteration) {
         const int w = iteration < 12 ? 1 + iteration % 4 : pick(1, 1100);
         const int h = iteration < 12 ? iteration / 4 : pick(0, 20) == 0 ? 0 : pick(1, 120);
@@ -755,15 +811,23 @@ TEST_F(DetectTest, SeededAnalysisMatchesTheSlowModelOnRandomFrames) {
         Frame next = RandomFrame(rng, w, h);
         Point seed{pick(0, w - 1), h == 0 ? 0 : pick(0, h - 1)};
         switch (pick(0, 6)) {
-            case 0: seed.x = w; break;  // odd client width
-            case 1: seed = Point{pick(-50, w + 50), pick(-50, h + 50)}; break;
-            case 2: case 3: case 4:
-                if (pair.left >= 0) seed = Point{pick(pair.left, pair.right - 1), pick(pair.top, pair.bottom - 1)};
+            case 0:
+                seed.x = w;
+                break;  // odd client width
+            case 1:
+                seed = Point{pick(-50, w + 50), pick(-50, h + 50)};
                 break;
-            default: break;
+            case 2:
+            case 3:
+            case 4:
+                if (pair.left >= 0)
+                    seed = Point{pick(pair.left, pair.right - 1), pick(pair.top, pair.bottom - 1)};
+                break;
+            default:
+                break;
         }
-        SCOPED_TRACE(::testing::Message() << "iteration " << iteration << ": " << w << "x" << h << " seed "
-                                          << seed.x << "," << seed.y);
+        SCOPED_TRACE(::testing::Message() << "iteration " << iteration << ": " << w << "x" << h
+                                          << " seed " << seed.x << "," << seed.y);
         Arm(0, reference.get(), Rect{});
         d_.detectSeed = seed;
         RunStep(DetectAreaAroundSeed, next.get());
@@ -776,7 +840,9 @@ TEST_F(DetectTest, SeededAnalysisMatchesTheSlowModelOnRandomFrames) {
 
 TEST_F(DetectTest, ChangeStepMatchesTheSlowModelOnRandomFrames) {
     std::mt19937 rng(77);
-    const auto pick = [&](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+    const auto pick = [&](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+    };
     for (int iteration = 0; iteration < 200; ++iteration) {
         const int w = pick(1, 400), h = pick(1, 200);
         Frame before = RandomFrame(rng, w, h);
@@ -786,7 +852,8 @@ TEST_F(DetectTest, ChangeStepMatchesTheSlowModelOnRandomFrames) {
         const int touched = pick(0, 3) == 0 ? pick(0, w * h) : std::min(w * h, pick(1000, 2200));
         for (int i = 0; i < touched; ++i) {
             uint8_t* p = DibPixel(after.get(), pick(0, w - 1), pick(0, h - 1));
-            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::clamp(p[c] + pick(-4, 4), 0, 255));
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(std::clamp(p[c] + pick(-4, 4), 0, 255));
             if (pick(0, 3) == 0) p[1] = static_cast<uint8_t>(pick(45, 56));
         }
         const int phase = pick(1, 2);
@@ -825,8 +892,8 @@ TEST_F(DetectTest, ChangeStepMatchesTheSlowModelOnRandomFrames) {
                 }
         }
 
-        SCOPED_TRACE(::testing::Message() << "iteration " << iteration << ": " << w << "x" << h << ", "
-                                          << total << " changes");
+        SCOPED_TRACE(::testing::Message() << "iteration " << iteration << ": " << w << "x" << h
+                                          << ", " << total << " changes");
         Arm(phase, before.get(), area);
         RunStep(DetectAreaByChange, after.get());
         EXPECT_EQ(d_.detectPhase, expectedPhase);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "tools/bmp_file.h"
 #include "temp_folder_test.h"
 
@@ -63,9 +63,8 @@ struct Result {
 
 // The tool's detection state is its own: a reference it kept shows as a leak.
 class DetectToolTest : public TempFolderTest {
-protected:
+   protected:
     DetectToolTest() : TempFolderTest("tarven_detect_") {}
-
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -101,7 +100,6 @@ protected:
         if (err != nullptr) std::fclose(err);
         return result;
     }
-
 };
 
 TEST_F(DetectToolTest, StillPageThenTwoBursts) {
@@ -112,7 +110,8 @@ TEST_F(DetectToolTest, StillPageThenTwoBursts) {
     Fill(movedAgain.get(), 500, 100, 540, 140, 0, 255, 0);
     Fill(movedAgain.get(), 50, 20, 90, 60, 0, 255, 0);
     const std::string s = Save("still.bmp", still.get());
-    const Result r = Run({s, s, s, Save("moved.bmp", moved.get()), Save("again.bmp", movedAgain.get())});
+    const Result r =
+        Run({s, s, s, Save("moved.bmp", moved.get()), Save("again.bmp", movedAgain.get())});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,

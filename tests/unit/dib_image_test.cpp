@@ -1,4 +1,4 @@
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "unit/imaging_fixture.h"
 
 namespace {

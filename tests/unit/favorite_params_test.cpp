@@ -123,7 +123,8 @@ TEST(FavoriteParamsTest, RoundTripRestoresEveryField) {
 
         ViewerState restored = Base();
         Rect moved;
-        ASSERT_TRUE(ApplyFavoriteParameters(restored, s.favoriteParams, &moved)) << s.favoriteParams;
+        ASSERT_TRUE(ApplyFavoriteParameters(restored, s.favoriteParams, &moved))
+            << s.favoriteParams;
         s.keepOffsets = 1;
         ExpectSameDisplay(restored, s, s.favoriteParams);
         EXPECT_TRUE(moved == window) << s.favoriteParams;
@@ -300,8 +301,7 @@ TEST(FavoriteParamsTest, WindowRectangleMustHaveASize) {
         {"left of the screen", -1920, -100, -5, 400, true, {-1920, -5, -100, 400}},
         {"zero width", 10, 10, 20, 620, false, {}},
         {"reversed height", 10, 810, 620, 20, false, {}},
-        {"full range", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, true,
-         {-65535, -65535, 0, 0}},
+        {"full range", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, true, {-65535, -65535, 0, 0}},
         {"far away", 2000000, 2000800, 0, 600, true, {65535, 0, 66335, 600}},
     };
     for (const Case& c : cases) {
@@ -321,8 +321,8 @@ TEST(FavoriteParamsTest, WindowRectangleMustHaveASize) {
                                    << moved.right << "," << moved.bottom;
     }
     ViewerState s = Base();
-    EXPECT_TRUE(ApplyFavoriteParameters(s, "1,0,0,0,100,0,0,20,0,100,0,100,0,0,0,0,0,0,99,99",
-                                        nullptr));
+    EXPECT_TRUE(
+        ApplyFavoriteParameters(s, "1,0,0,0,100,0,0,20,0,100,0,100,0,0,0,0,0,0,99,99", nullptr));
     EXPECT_EQ(s.keepOffsets, 1);
 }
 
@@ -330,8 +330,8 @@ TEST(FavoriteParamsTest, WindowRectangleMustHaveASize) {
 // arrives lies in range.
 TEST(FavoriteParamsTest, RandomTextsLeaveTheStateInRange) {
     std::mt19937 rng(99);
-    const char* pieces[] = {"1", ",", ",,", "-", "+", "99999999999", "-2147483648", " ",
-                            "x", "\n", "0", "80", "2", "65536", "\t7"};
+    const char* pieces[] = {"1", ",",  ",,", "-",  "+", "99999999999", "-2147483648", " ",
+                            "x", "\n", "0",  "80", "2", "65536",       "\t7"};
     for (int round = 0; round < 2000; ++round) {
         std::string text = rng() % 8 == 0 ? "" : "1,";
         const int n = static_cast<int>(rng() % 60);

@@ -25,7 +25,7 @@ using favorites_model::Pieces;
 using favorites_model::WriteBack;
 
 class FavoritesFileTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::temp_directory_path() / ("tarven_fav_" + std::string(info->name()) + "_" +
@@ -68,7 +68,8 @@ protected:
             char address[256];
             char params[kFavoriteFieldSize];
             const int hasName = ReadFavoriteName(path_.c_str(), i, name);
-            const int hasEntry = ReadFavoriteEntry(path_.c_str(), i, address, sizeof address, params);
+            const int hasEntry =
+                ReadFavoriteEntry(path_.c_str(), i, address, sizeof address, params);
             EXPECT_EQ(hasName, hasEntry) << "index " << i;
             if (hasName == 0 || hasEntry == 0) break;
             entries.push_back({name, address, params});
@@ -88,7 +89,8 @@ protected:
         ASSERT_EQ(got.size(), expected.size()) << what;
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].name, expected[i].name) << what << ", entry " << i;
-            EXPECT_EQ(got[i].address, expected[i].address.substr(0, 255)) << what << ", entry " << i;
+            EXPECT_EQ(got[i].address, expected[i].address.substr(0, 255))
+                << what << ", entry " << i;
             EXPECT_EQ(got[i].params, expected[i].params) << what << ", entry " << i;
         }
     }
@@ -133,7 +135,8 @@ TEST_F(FavoritesFileTest, NoFileIsAnEmptyListAndDeleteDoesNothing) {
 }
 
 TEST_F(FavoritesFileTest, AppendWritesCrLfAndReadsBack) {
-    ASSERT_EQ(AppendFavorite(path_.c_str(), "Stereo", "http://x/s.html", "1,0,0"), Result::kWritten);
+    ASSERT_EQ(AppendFavorite(path_.c_str(), "Stereo", "http://x/s.html", "1,0,0"),
+              Result::kWritten);
     ASSERT_EQ(AppendFavorite(path_.c_str(), "Plain", "http://x/p.html", ""), Result::kWritten);
     ASSERT_EQ(AppendFavorite(path_.c_str(), "", "http://x/untitled", ""), Result::kWritten);
     EXPECT_EQ(ReadRaw(path_),
@@ -159,10 +162,12 @@ TEST_F(FavoritesFileTest, HandWrittenFilesReadAsPieces) {
     };
     const Case cases[] = {
         {"empty file", "", {}},
-        {"600 characters are two entries", x600 + "\r\n",
+        {"600 characters are two entries",
+         x600 + "\r\n",
          {{x600.substr(0, 511), "", ""}, {std::string(89, 'x') + "\n", "", ""}}},
         {"line end fills the piece", y510 + "\r\n", {{y510 + "\n", "", ""}}},
-        {"line end starts the next piece", z511 + "\r\nn\ta\r\n",
+        {"line end starts the next piece",
+         z511 + "\r\nn\ta\r\n",
          {{z511, "", ""}, {"\n", "", ""}, {"n", "a\n", ""}}},
         {"no parameters", "name\thttp://a\r\n", {{"name", "http://a\n", ""}}},
         {"empty name shifts the fields", "\thttp://a\t1,2\r\n", {{"http://a", "1,2\n", ""}}},
@@ -174,9 +179,11 @@ TEST_F(FavoritesFileTest, HandWrittenFilesReadAsPieces) {
         {"CR CR LF", "a\tb\tc\r\r\n", {{"a", "b", "c\r\n"}}},
         {"CR at the end of the file", "a\tb\tc\r", {{"a", "b", "c\r"}}},
         {"no line end at the end", "a\tb\tc", {{"a", "b", "c"}}},
-        {"Ctrl-Z does not end the file", "a\tb\x1a\tc\r\n\x1a",
+        {"Ctrl-Z does not end the file",
+         "a\tb\x1a\tc\r\n\x1a",
          {{"a", "b\x1a", "c\n"}, {"\x1a", "", ""}}},
-        {"NUL hides the rest of its piece only", std::string(nulRaw, sizeof nulRaw - 1),
+        {"NUL hides the rest of its piece only",
+         std::string(nulRaw, sizeof nulRaw - 1),
          {{"a", "", ""}, {"d", "e", "f\n"}}},
     };
     for (const Case& c : cases) {
@@ -235,8 +242,8 @@ TEST_F(FavoritesFileTest, AppendRefusesWhatWouldNotReadBackAsTyped) {
     };
     for (const Case& c : cases) {
         WriteRaw(path_, "first\thttp://f\t\r\n");
-        const Result result = AppendFavorite(path_.c_str(), c.name.c_str(), c.address.c_str(),
-                                             c.params.c_str());
+        const Result result =
+            AppendFavorite(path_.c_str(), c.name.c_str(), c.address.c_str(), c.params.c_str());
         EXPECT_EQ(CheckFavoriteEntry(c.name.c_str(), c.address.c_str(), c.params.c_str()),
                   c.refusal)
             << c.what;
@@ -261,7 +268,7 @@ TEST_F(FavoritesFileTest, EveryRefusalSaysWhy) {
         FavoriteRefusal refusal;
         const char* word;
     } cases[] = {
-        {R::kNoAddress, "no address"}, {R::kTab, "tab"},         {R::kLineEnd, "line end"},
+        {R::kNoAddress, "no address"}, {R::kTab, "tab"},     {R::kLineEnd, "line end"},
         {R::kAddressTooLong, "255"},   {R::kTooLong, "508"},
     };
     for (const auto& c : cases) {
@@ -312,16 +319,16 @@ TEST_F(FavoritesFileTest, HostileTextsReadBackAsTypedOrAreRefused) {
             const std::string& address = i % 3 == 0 ? texts[i] : texts[(i * 7 + 1) % texts.size()];
             const std::string& params = texts[(i * 5 + 2) % texts.size()];
             for (int turn = 0; turn < 3; ++turn) {
-                const std::string fields[3][3] = {{name, "http://a/", "1,2"},
-                                                  {"n", address, ""},
-                                                  {"n", "http://p/", params}};
+                const std::string fields[3][3] = {
+                    {name, "http://a/", "1,2"}, {"n", address, ""}, {"n", "http://p/", params}};
                 const std::string& n = fields[turn][0];
                 const std::string& a = fields[turn][1];
                 const std::string& p = fields[turn][2];
                 const std::string label = "start " + std::to_string(start.size()) + ", text " +
                                           std::to_string(i) + ", turn " + std::to_string(turn);
                 const std::string before = ReadRaw(path_);
-                const Result result = AppendFavorite(path_.c_str(), n.c_str(), a.c_str(), p.c_str());
+                const Result result =
+                    AppendFavorite(path_.c_str(), n.c_str(), a.c_str(), p.c_str());
                 if (result == Result::kRefused) {
                     EXPECT_NE(CheckFavoriteEntry(n.c_str(), a.c_str(), p.c_str()),
                               FavoriteRefusal::kNone)
@@ -337,7 +344,9 @@ TEST_F(FavoritesFileTest, HostileTextsReadBackAsTypedOrAreRefused) {
                 char readAddress[256];
                 char readParams[kFavoriteFieldSize];
                 const int last = static_cast<int>(model.size()) - 1;
-                ASSERT_EQ(ReadFavoriteEntry(path_.c_str(), last, readAddress, sizeof readAddress, readParams), 1);
+                ASSERT_EQ(ReadFavoriteEntry(path_.c_str(), last, readAddress, sizeof readAddress,
+                                            readParams),
+                          1);
                 ASSERT_EQ(std::string(readAddress), typed.address) << label;
                 ASSERT_EQ(std::string(readParams), typed.params) << label;
             }
@@ -381,7 +390,8 @@ TEST_F(FavoritesFileTest, TheNamesOfTheWholeListInOnePass) {
     std::string raw;
     std::vector<std::string> expected;
     for (int i = 0; raw.size() < 200000; ++i) {
-        const std::string name = "n" + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x');
+        const std::string name =
+            "n" + std::to_string(i) + std::string(static_cast<size_t>(i % 97), 'x');
         raw += name + "\thttp://a/\t1\r\n";
         expected.push_back(name);
     }
@@ -504,9 +514,10 @@ TEST_F(FavoritesFileTest, DeleteRewritesWithoutTheEntry) {
         int index;
         std::string after;
     } cases[] = {
-        {-1, a + b + l1 + l2 + c},    {0, b + l1 + l2 + c},        {1, a + l1 + l2 + c},
-        {2, a + b + l2 + c},          {3, a + b + l1 + c},         {4, a + b + l1 + l2},
-        {5, a + b + l1 + l2 + c},     {INT_MAX, a + b + l1 + l2 + c},
+        {-1, a + b + l1 + l2 + c}, {0, b + l1 + l2 + c},
+        {1, a + l1 + l2 + c},      {2, a + b + l2 + c},
+        {3, a + b + l1 + c},       {4, a + b + l1 + l2},
+        {5, a + b + l1 + l2 + c},  {INT_MAX, a + b + l1 + l2 + c},
     };
     for (const auto& cs : cases) {
         WriteRaw(path_, raw);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <random>
 
-#include "capture/dib_alloc.h"
-#include "capture/dib_image.h"
+#include "base/dib_alloc.h"
+#include "base/dib_image.h"
 #include "imaging/zoom.h"
 
 // Checks that every image block made during the test was freed, and switches

@@ -29,7 +29,6 @@ class PictureFileTest : public TempFolderTest {
         EXPECT_TRUE(fixtures::WriteFile(path, bytes));
         return path;
     }
-
 };
 
 // The image's pixels as top-down RGB, to compare with a decoded picture.
@@ -241,7 +240,7 @@ TEST_F(PictureFileTest, CodedSizeBounds) {
         bool jpegFits, pngFits;
     } cases[] = {
         {16, 8, 24, 100, true, true},
-        {1, 1, 1, 0, false, false},        // no bytes hold no picture
+        {1, 1, 1, 0, false, false},           // no bytes hold no picture
         {1024, 1024, 24, 1024, true, false},  // 16384 blocks: 16 a byte
         {1032, 1024, 24, 1024, false, false},
         {4096, 4096, 1, 500, false, false},

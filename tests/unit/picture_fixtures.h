@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
 

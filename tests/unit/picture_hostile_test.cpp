@@ -23,7 +23,6 @@ class PictureHostileTest : public TempFolderTest {
    protected:
     PictureHostileTest() : TempFolderTest("tarven_hostile_") {}
 
-
     // Reads the bytes as a file; returns the problem, or "" when it read.
     std::string ReadBack(const Bytes& bytes, int* width = nullptr) const {
         const std::string path = (dir_ / "picture").string();
@@ -38,7 +37,6 @@ class PictureHostileTest : public TempFolderTest {
         FreeDibImage(image);
         return problem;
     }
-
 };
 
 uint32_t GetLe32(const Bytes& b, size_t at) {

@@ -14,9 +14,17 @@ TEST(StartupSettings, StereoModeAndFrequencyFromStoredText) {
         int fps;
     };
     const Case cases[] = {
-        {"", 3, 20},         {"0", 0, 1},         {"-5", -5, 1},       {"abc", 0, 1},
-        {"75", 75, 60},      {"80", 80, 60},      {"  7x", 7, 7},      {"+12", 12, 12},
-        {"60", 60, 60},      {"1", 1, 1},         {"99999999999999", 2147483647, 60},
+        {"", 3, 20},
+        {"0", 0, 1},
+        {"-5", -5, 1},
+        {"abc", 0, 1},
+        {"75", 75, 60},
+        {"80", 80, 60},
+        {"  7x", 7, 7},
+        {"+12", 12, 12},
+        {"60", 60, 60},
+        {"1", 1, 1},
+        {"99999999999999", 2147483647, 60},
         {"-99999999999999", -2147483647 - 1, 1},
     };
     for (const Case& c : cases) {
@@ -60,7 +68,8 @@ TEST(StartupSettings, FavoritesPathTooDeepGivesNoFavorites) {
     EXPECT_EQ(BuildFavoritesPath((dir + "t.exe").c_str(), out, sizeof out), 0);
     EXPECT_STREQ(out, "");
     std::memset(out, 'x', sizeof out);
-    EXPECT_EQ(BuildFavoritesPath("", out, sizeof out), 0);  // the path did not fit the system's buffer
+    EXPECT_EQ(BuildFavoritesPath("", out, sizeof out),
+              0);  // the path did not fit the system's buffer
     EXPECT_STREQ(out, "");
 }
 
@@ -99,7 +108,7 @@ TEST(BrowserEmulation, WritesOnlyAMissingValue) {
         bool write;
     };
     const Case cases[] = {
-        {std::nullopt, true}, {11001u, false}, {11000u, false}, {10000u, false},
+        {std::nullopt, true}, {11001u, false}, {11000u, false},      {10000u, false},
         {7000u, false},       {0u, false},     {0xFFFFFFFFu, false},
     };
     for (const Case& c : cases) {
@@ -123,13 +132,13 @@ TEST(Layout, OffsetsRescaleAndSelectionResets) {
         int wantX, wantY, wantSelection, wantZoom, wantKeep;
     };
     const Case cases[] = {
-        {-7, 3, 1000, 0, 0, 500, -3, 1, 0, 50, 0},   // rescaled, truncated toward zero
-        {-7, 3, 100, 0, 0, 500, -7, 3, 0, 50, 0},    // viewWidth of 100 or less: unchanged
+        {-7, 3, 1000, 0, 0, 500, -3, 1, 0, 50, 0},  // rescaled, truncated toward zero
+        {-7, 3, 100, 0, 0, 500, -7, 3, 0, 50, 0},   // viewWidth of 100 or less: unchanged
         {-7, 3, 101, 0, 0, 500, -34, 14, 0, 50, 0},
         {0, 0, 1000, 0, 0, 500, 0, 0, 0, 50, 0},
-        {-7, 3, 1000, 1, 0, 500, 0, 0, 0, 100, 0},   // a capture area resets the picture
+        {-7, 3, 1000, 1, 0, 500, 0, 0, 0, 100, 0},  // a capture area resets the picture
         {-7, 3, 1000, 3, 0, 500, 0, 0, 0, 100, 0},
-        {-7, 3, 1000, 1, 1, 500, -7, 3, 1, 50, 0},   // restored by a favorite: kept once
+        {-7, 3, 1000, 1, 1, 500, -7, 3, 1, 50, 0},  // restored by a favorite: kept once
         {2000000000, -2000000000, 101, 0, 0, 1000, 2147483647, -2147483647 - 1, 0, 50, 0},
     };
     for (const Case& c : cases) {

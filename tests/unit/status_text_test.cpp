@@ -43,5 +43,6 @@ TEST(StatusText, LongAddressStaysInTheBuffer) {
 TEST(StatusText, TimerPeriod) {
     const int fps[] = {20, 60, 7, 1, 0, -5, 1000};
     const unsigned period[] = {50, 16, 142, 1000, 1000, 1000, 1};
-    for (size_t i = 0; i < sizeof fps / sizeof fps[0]; ++i) EXPECT_EQ(CaptureTimerPeriod(fps[i]), period[i]);
+    for (size_t i = 0; i < sizeof fps / sizeof fps[0]; ++i)
+        EXPECT_EQ(CaptureTimerPeriod(fps[i]), period[i]);
 }

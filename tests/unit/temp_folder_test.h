@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 
 class TempFolderTest : public ::testing::Test {
    protected:

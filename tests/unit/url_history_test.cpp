@@ -49,34 +49,44 @@ TEST(UrlHistoryTest, RulesTable) {
     };
     const Case cases[] = {
         {"new address into an empty history",
-         {"", "", "", "", "", "", "", "", "", ""}, "http://a",
+         {"", "", "", "", "", "", "", "", "", ""},
+         "http://a",
          {"http://a", "", "", "", "", "", "", "", "", ""}},
         {"repeat moves to slot 0 and leaves a gap",
-         {"a", "b", "c", "d", "", "", "", "", "", ""}, "c",
+         {"a", "b", "c", "d", "", "", "", "", "", ""},
+         "c",
          {"c", "a", "b", "", "d", "", "", "", "", ""}},
         {"ten slots in use drop slot 9",
-         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "new",
+         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+         "new",
          {"new", "0", "1", "2", "3", "4", "5", "6", "7", "8"}},
         {"repeat of slot 9 still empties nothing else",
-         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "9",
+         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+         "9",
          {"9", "0", "1", "2", "3", "4", "5", "6", "7", "8"}},
         {"empty slots shift and drop off like any other",
-         {"a", "", "b", "", "", "", "", "", "c", ""}, "x",
+         {"a", "", "b", "", "", "", "", "", "c", ""},
+         "x",
          {"x", "a", "", "b", "", "", "", "", "", "c"}},
         {"several copies are all emptied",
-         {"a", "x", "a", "b", "a", "", "", "", "", ""}, "a",
+         {"a", "x", "a", "b", "a", "", "", "", "", ""},
+         "a",
          {"a", "", "x", "", "b", "", "", "", "", ""}},
         {"the empty text is stored as an empty slot 0",
-         {"a", "b", "", "", "", "", "", "", "", ""}, "",
+         {"a", "b", "", "", "", "", "", "", "", ""},
+         "",
          {"", "a", "b", "", "", "", "", "", "", ""}},
         {"letter case counts",
-         {"http://A", "", "", "", "", "", "", "", "", ""}, "http://a",
+         {"http://A", "", "", "", "", "", "", "", "", ""},
+         "http://a",
          {"http://a", "http://A", "", "", "", "", "", "", "", ""}},
         {"a long address is cut to the slot",
-         {"a", "", "", "", "", "", "", "", "", ""}, long254,
+         {"a", "", "", "", "", "", "", "", "", ""},
+         long254,
          {long199, "a", "", "", "", "", "", "", "", ""}},
         {"the cut address matches its earlier cut copy",
-         {long199, "b", "", "", "", "", "", "", "", ""}, long254,
+         {long199, "b", "", "", "", "", "", "", "", ""},
+         long254,
          {long199, "", "b", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -90,8 +100,16 @@ TEST(UrlHistoryTest, RulesTable) {
 
 TEST(UrlHistoryTest, RandomSequencesFollowTheModel) {
     std::mt19937 rng(31337);
-    const std::string pool[] = {"", "a", "A", "b", "http://x/", "http://x", std::string(199, 'z'),
-                                std::string(200, 'z'), std::string(254, 'z'), "c"};
+    const std::string pool[] = {"",
+                                "a",
+                                "A",
+                                "b",
+                                "http://x/",
+                                "http://x",
+                                std::string(199, 'z'),
+                                std::string(200, 'z'),
+                                std::string(254, 'z'),
+                                "c"};
     ViewerState s;
     Slots model(kUrlHistorySlots);
     for (int step = 0; step < 3000; ++step) {

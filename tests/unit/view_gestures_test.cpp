@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "app/startup.h"
-#include "capture/detect.h"
+#include "detect/detect.h"
 #include "capture/view_gestures.h"
 
 namespace {

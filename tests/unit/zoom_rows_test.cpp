@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 #include "imaging/rows.h"
 #include "imaging/zoom.h"
 #include "imaging/zoom_rows.h"

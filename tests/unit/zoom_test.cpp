@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "unit/imaging_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/text.h"
-#include "app/viewer_state.h"
+#include "base/text.h"
+#include "state/viewer_state.h"
 #include "capture/capture_source.h"
 #include "capture/capture_source_win.h"
 #include "capture/view_window_win.h"

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "main_window_fixture.h"
 #include "resources/resource.h"
 
 // A COM method that a double does not need.
-#define TARVEN_NOT_IMPL(name, params) \
-    HRESULT STDMETHODCALLTYPE name params override { return E_NOTIMPL; }
+#define TARVEN_NOT_IMPL(name, params)                \
+    HRESULT STDMETHODCALLTYPE name params override { \
+        return E_NOTIMPL;                            \
+    }
 
 // The address the browser reports as its last one (get_LocationURL), in ANSI.
 inline std::string LocationUrl(IWebBrowser2* browser) {
@@ -29,7 +31,8 @@ inline std::string LocationUrl(IWebBrowser2* browser) {
 
 // Navigations after the first report their address once the messages that
 // follow the call have been handled: waits for `expected`, returns the last.
-inline std::string WaitForLocation(IWebBrowser2* browser, const std::string& expected, DWORD ms = 3000) {
+inline std::string WaitForLocation(IWebBrowser2* browser, const std::string& expected,
+                                   DWORD ms = 3000) {
     std::string location = LocationUrl(browser);
     for (DWORD waited = 0; location != expected && waited < ms; waited += 20) {
         PumpMessages(20);
@@ -57,12 +60,13 @@ inline BSTR WideString(const std::string& text) {
 // changed: a write past either end of the field under test shows there.
 // `alsoFree` names a second field that may change (or null).
 class NeighbourGuard {
-public:
+   public:
     explicit NeighbourGuard(const char* field, const char* alsoFree = nullptr)
         : field_(field), alsoFree_(alsoFree) {
         for (const Field& f : Fields()) {
             if (f.data == field_ || f.data == alsoFree_) continue;
-            for (size_t i = 0; i + 1 < f.size; ++i) f.data[i] = static_cast<char>('a' + (i + f.size) % 23);
+            for (size_t i = 0; i + 1 < f.size; ++i)
+                f.data[i] = static_cast<char>('a' + (i + f.size) % 23);
             f.data[f.size - 1] = '\0';
         }
         ints_[0] = g_state.closing;
@@ -82,7 +86,7 @@ public:
                ints_[2] == g_state.saveParameters;
     }
 
-private:
+   private:
     struct Field {
         char* data;
         size_t size;

@@ -16,8 +16,8 @@
 
 #include "app/command_table.h"
 #include "app/main_window_win.h"
-#include "app/settings.h"
-#include "app/viewer_state.h"
+#include "state/settings.h"
+#include "state/viewer_state.h"
 #include "resources/resource.h"
 
 namespace {

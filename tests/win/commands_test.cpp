@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "com_test_util.h"
 #include "main_window_fixture.h"
 #include "resources/resource.h"
@@ -63,7 +63,7 @@ bool ClipboardIsClosed() {
 
 // Another thread holds the clipboard open while it lives.
 class ClipboardHolder {
-public:
+   public:
     ClipboardHolder() {
         opened_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -85,7 +85,7 @@ public:
     ClipboardHolder& operator=(const ClipboardHolder&) = delete;
     bool held() const { return held_; }
 
-private:
+   private:
     HANDLE opened_;
     HANDLE release_;
     bool held_ = false;
@@ -93,8 +93,8 @@ private:
 };
 
 HWND CreatePlainHost(HWND parent) {
-    return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 void ArmDetection() {
@@ -116,10 +116,12 @@ std::string ReadStoredSetting(const char* name) {
     char value[512] = "";
     DWORD size = sizeof value - 1;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
         return "<absent>";
     }
-    const LONG result = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    const LONG result =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
     RegCloseKey(key);
     return result == ERROR_SUCCESS ? value : "<absent>";
 }
@@ -237,10 +239,8 @@ TEST_F(MainWindowTest, CommandsWithoutABrowserStillDoTheirOtherWork) {
         int eraseNext;  // afterwards
     };
     const Case cases[] = {
-        {IDM_GO_FORWARD, kSelectionNone, 1},
-        {IDM_GO_BACK, kSelectionNone, 1},
-        {IDM_NAVIGATE_REQUESTED, kSelectionNone, 1},
-        {IDM_PASTE, kSelectionNone, 1},
+        {IDM_GO_FORWARD, kSelectionNone, 1},         {IDM_GO_BACK, kSelectionNone, 1},
+        {IDM_NAVIGATE_REQUESTED, kSelectionNone, 1}, {IDM_PASTE, kSelectionNone, 1},
         {IDM_SET_AREA, kSelectionArmed, 1},  // the view arms the area selection
     };
     for (const Case& c : cases) {
@@ -312,14 +312,10 @@ TEST_F(MainWindowTest, KeyKDecidesWhetherKeysAimedAtTheBrowserRunCommands) {
         int browserKeys;  // afterwards
     };
     const Step steps[] = {
-        {host, '2', 2, 0},   // filter off: a key aimed at the page runs its command
-        {main_, 'K', 2, 1},
-        {host, '4', 2, 1},   // filter on: it reaches the page instead
-        {host, 'K', 2, 1},   // so K aimed at the page does not switch it back
-        {view, '5', 5, 1},
-        {main_, '6', 6, 1},
-        {view, 'K', 6, 0},
-        {host, '7', 7, 0},
+        {host, '2', 2, 0},  // filter off: a key aimed at the page runs its command
+        {main_, 'K', 2, 1}, {host, '4', 2, 1},  // filter on: it reaches the page instead
+        {host, 'K', 2, 1},                      // so K aimed at the page does not switch it back
+        {view, '5', 5, 1},  {main_, '6', 6, 1}, {view, 'K', 6, 0}, {host, '7', 7, 0},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(static_cast<char>(s.key));

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/text.h"
+#include "state/settings.h"
+#include "base/text.h"
 #include "capture/view_window_win.h"
 #include "favorites/dialogs_win.h"
 #include "favorites/favorites_file.h"
@@ -35,7 +35,7 @@ struct Step {
 // its own and the next step sees what the press led to. When a step waits
 // too long, every dialog of the thread is cancelled so the test cannot hang.
 class Script {
-public:
+   public:
     explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 10, Tick);
@@ -50,7 +50,7 @@ public:
     size_t done() const { return next_; }
     bool finished() const { return next_ == steps_.size(); }
 
-private:
+   private:
     static constexpr int kMaxTicks = 500;  // 10 ms each: 5 s for the whole script
 
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
@@ -107,7 +107,8 @@ std::vector<std::string> ComboItems(HWND dialog, int id) {
     const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         std::vector<char> item(static_cast<size_t>(SendDlgItemMessageA(dialog, id, CB_GETLBTEXTLEN,
-                                                                       static_cast<WPARAM>(i), 0)) + 1);
+                                                                       static_cast<WPARAM>(i), 0)) +
+                               1);
         SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i),
                             reinterpret_cast<LPARAM>(item.data()));
         items.push_back(item.data());
@@ -173,22 +174,28 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::fclose(f);
 }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // A settings value read raw, whatever its length; "<absent>" when missing.
 std::string RawSetting(const char* name) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
         return "<absent>";
     }
     std::vector<char> value(8192);
     DWORD size = static_cast<DWORD>(value.size() - 1);
-    const LONG status = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size);
+    const LONG status =
+        RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value.data()), &size);
     RegCloseKey(key);
     return status == ERROR_SUCCESS ? std::string(value.data()) : "<absent>";
 }
 
-std::string Filled(size_t length, char c) { return std::string(length, c); }
+std::string Filled(size_t length, char c) {
+    return std::string(length, c);
+}
 
 // Length of a fixed buffer's text; the buffer size itself when no terminator
 // lies inside it, which no caller must ever produce.
@@ -203,7 +210,10 @@ struct Field {
     size_t offset;
     size_t size;
 };
-#define STATE_FIELD(name) Field{offsetof(ViewerState, name), sizeof(ViewerState::name)}
+#define STATE_FIELD(name)                                      \
+    Field {                                                    \
+        offsetof(ViewerState, name), sizeof(ViewerState::name) \
+    }
 
 // The state's bytes as they were (the state owns its images, so it is not copied).
 struct StateBytes {
@@ -223,7 +233,8 @@ void ExpectOnlyFieldsChanged(const StateBytes& before, const ViewerState& after,
         bool inside = false;
         for (const Field& f : fields) inside = inside || (i >= f.offset && i < f.offset + f.size);
         if (!inside && a[i] != b[i]) {
-            ADD_FAILURE() << label << ": byte " << i << " of the state changed outside the fields written";
+            ADD_FAILURE() << label << ": byte " << i
+                          << " of the state changed outside the fields written";
             return;
         }
     }
@@ -269,7 +280,7 @@ std::string TempPath(const char* name) {
 
 // The dialogs alone: no main window, so nothing but the dialog writes the state.
 class DialogAloneTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         g_state = ViewerState{};
         ClearSettings();
@@ -284,7 +295,7 @@ protected:
 // The dialogs through the commands of the real main window (without a browser
 // control, whose calls then do nothing), with a favorites file of their own.
 class DialogCommandTest : public MainWindowTest {
-protected:
+   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         g_createBrowserHostHook = CreatePlainHost;
@@ -335,8 +346,9 @@ TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
     };
     for (const Case& c : cases) {
         const std::string label = "name " + std::to_string(c.name.size()) + ", address " +
-                                  std::to_string(c.address.size()) + ", params " + std::to_string(c.params.size()) +
-                                  ", save " + std::to_string(c.save);
+                                  std::to_string(c.address.size()) + ", params " +
+                                  std::to_string(c.params.size()) + ", save " +
+                                  std::to_string(c.save);
         g_state = ViewerState{};
         CopyText(g_state.pageTitle, "old title");
         CopyText(g_state.currentUrl, "old address");
@@ -347,21 +359,23 @@ TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
         g_state.saveParameters = c.save;
         const StateBytes before = BytesOf(g_state);
         std::string refusal;
-        std::vector<Step> steps = {{kAddCaption, [&](HWND d) {
-            // Shown as the state holds them; the parameters only while they are saved.
-            EXPECT_EQ(Text(d, IDC_ADD_NAME), "old title");
-            EXPECT_EQ(Text(d, IDC_ADD_URL), "old address");
-            EXPECT_EQ(Text(d, IDC_ADD_PARAMS), "1,0,0");
-            EXPECT_EQ(IsDlgButtonChecked(d, IDC_ADD_SAVE_PARAMS), c.save == 1 ? BST_CHECKED : BST_UNCHECKED);
-            EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS)) != 0, c.save == 1);
-            EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS_LABEL)) != 0, c.save == 1);
-            // The length limits bind typing only: these texts arrive whole.
-            SetDlgItemTextA(d, IDC_ADD_NAME, c.name.c_str());
-            SetDlgItemTextA(d, IDC_ADD_URL, c.address.c_str());
-            SetDlgItemTextA(d, IDC_ADD_PARAMS, c.params.c_str());
-            EXPECT_EQ(Text(d, IDC_ADD_URL).size(), c.address.size());
-            Press(d, IDOK);
-        }}};
+        std::vector<Step> steps = {
+            {kAddCaption, [&](HWND d) {
+                 // Shown as the state holds them; the parameters only while they are saved.
+                 EXPECT_EQ(Text(d, IDC_ADD_NAME), "old title");
+                 EXPECT_EQ(Text(d, IDC_ADD_URL), "old address");
+                 EXPECT_EQ(Text(d, IDC_ADD_PARAMS), "1,0,0");
+                 EXPECT_EQ(IsDlgButtonChecked(d, IDC_ADD_SAVE_PARAMS),
+                           c.save == 1 ? BST_CHECKED : BST_UNCHECKED);
+                 EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS)) != 0, c.save == 1);
+                 EXPECT_EQ(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS_LABEL)) != 0, c.save == 1);
+                 // The length limits bind typing only: these texts arrive whole.
+                 SetDlgItemTextA(d, IDC_ADD_NAME, c.name.c_str());
+                 SetDlgItemTextA(d, IDC_ADD_URL, c.address.c_str());
+                 SetDlgItemTextA(d, IDC_ADD_PARAMS, c.params.c_str());
+                 EXPECT_EQ(Text(d, IDC_ADD_URL).size(), c.address.size());
+                 Press(d, IDOK);
+             }}};
         const bool accepted = c.refusal == R::kNone;
         if (!accepted) {
             steps.push_back(Box("caustion!", &refusal, IDOK));
@@ -373,11 +387,14 @@ TEST_F(DialogAloneTest, AddFavoriteCutsOrRefusesWhatItsBuffersCannotHold) {
         if (accepted) {
             EXPECT_EQ(result, 1) << label;
             EXPECT_EQ(std::string(g_state.pageTitle), c.name.substr(0, c.nameLength)) << label;
-            EXPECT_EQ(std::string(g_state.currentUrl), c.address.substr(0, c.addressLength)) << label;
-            EXPECT_EQ(std::string(g_state.favoriteParams), c.params.substr(0, c.paramsLength)) << label;
-            ExpectOnlyFieldsChanged(before, g_state,
-                                    {STATE_FIELD(pageTitle), STATE_FIELD(currentUrl), STATE_FIELD(favoriteParams)},
-                                    label);
+            EXPECT_EQ(std::string(g_state.currentUrl), c.address.substr(0, c.addressLength))
+                << label;
+            EXPECT_EQ(std::string(g_state.favoriteParams), c.params.substr(0, c.paramsLength))
+                << label;
+            ExpectOnlyFieldsChanged(
+                before, g_state,
+                {STATE_FIELD(pageTitle), STATE_FIELD(currentUrl), STATE_FIELD(favoriteParams)},
+                label);
         } else {
             EXPECT_EQ(result, 0) << label;
             EXPECT_EQ(refusal, FavoriteRefusalText(c.refusal)) << label;
@@ -392,13 +409,13 @@ TEST_F(DialogAloneTest, SaveParametersBoxIsRememberedAndCancelChangesNoText) {
     CopyText(g_state.favoriteParams, "1,2,3");
     {
         Script script({{kAddCaption, [](HWND d) {
-            SendDlgItemMessageA(d, IDC_ADD_SAVE_PARAMS, BM_CLICK, 0, 0);
-            EXPECT_EQ(IsDlgButtonChecked(d, IDC_ADD_SAVE_PARAMS), BST_UNCHECKED);
-            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS)));
-            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS_LABEL)));
-            SetDlgItemTextA(d, IDC_ADD_NAME, "changed");
-            Press(d, IDCANCEL);
-        }}});
+                            SendDlgItemMessageA(d, IDC_ADD_SAVE_PARAMS, BM_CLICK, 0, 0);
+                            EXPECT_EQ(IsDlgButtonChecked(d, IDC_ADD_SAVE_PARAMS), BST_UNCHECKED);
+                            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS)));
+                            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS_LABEL)));
+                            SetDlgItemTextA(d, IDC_ADD_NAME, "changed");
+                            Press(d, IDCANCEL);
+                        }}});
         EXPECT_EQ(Open("ADDFAV", AddFavoriteDlgProc), 0);
         EXPECT_TRUE(script.finished());
     }
@@ -407,10 +424,10 @@ TEST_F(DialogAloneTest, SaveParametersBoxIsRememberedAndCancelChangesNoText) {
     {
         // Still cleared when it opens again; OK then saves no parameters.
         Script script({{kAddCaption, [](HWND d) {
-            EXPECT_EQ(IsDlgButtonChecked(d, IDC_ADD_SAVE_PARAMS), BST_UNCHECKED);
-            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS)));
-            Press(d, IDOK);
-        }}});
+                            EXPECT_EQ(IsDlgButtonChecked(d, IDC_ADD_SAVE_PARAMS), BST_UNCHECKED);
+                            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDC_ADD_PARAMS)));
+                            Press(d, IDOK);
+                        }}});
         EXPECT_EQ(Open("ADDFAV", AddFavoriteDlgProc), 1);
         EXPECT_TRUE(script.finished());
     }
@@ -422,7 +439,8 @@ TEST_F(DialogAloneTest, SaveParametersBoxIsRememberedAndCancelChangesNoText) {
 
 TEST_F(DialogAloneTest, UrlDialogCutsAddressesToTheFieldAndTheHistorySlot) {
     // The combo box takes 254 characters, a history slot 199.
-    for (size_t length : {size_t{0}, size_t{1}, size_t{199}, size_t{200}, size_t{254}, size_t{255}, size_t{3000}}) {
+    for (size_t length :
+         {size_t{0}, size_t{1}, size_t{199}, size_t{200}, size_t{254}, size_t{255}, size_t{3000}}) {
         const std::string label = "length " + std::to_string(length);
         std::string address = "http://";
         address += Filled(length > 7 ? length - 7 : 0, 'a');
@@ -437,14 +455,15 @@ TEST_F(DialogAloneTest, UrlDialogCutsAddressesToTheFieldAndTheHistorySlot) {
         CopyText(g_state.pageTitle, Filled(255, 't').c_str());
         const StateBytes before = BytesOf(g_state);
         Script script({{"URL", [&](HWND d) {
-            EXPECT_EQ(ComboItems(d, IDC_URL_COMBO),
-                      (std::vector<std::string>{"http://first/", "http://third/", "http://last/"}));
-            EXPECT_EQ(ComboSelection(d, IDC_URL_COMBO), 0);
-            EXPECT_EQ(Text(d, IDC_URL_COMBO), "http://first/");
-            SetDlgItemTextA(d, IDC_URL_COMBO, address.c_str());
-            EXPECT_EQ(Text(d, IDC_URL_COMBO).size(), length);
-            Press(d, IDOK);
-        }}});
+                            EXPECT_EQ(ComboItems(d, IDC_URL_COMBO),
+                                      (std::vector<std::string>{"http://first/", "http://third/",
+                                                                "http://last/"}));
+                            EXPECT_EQ(ComboSelection(d, IDC_URL_COMBO), 0);
+                            EXPECT_EQ(Text(d, IDC_URL_COMBO), "http://first/");
+                            SetDlgItemTextA(d, IDC_URL_COMBO, address.c_str());
+                            EXPECT_EQ(Text(d, IDC_URL_COMBO).size(), length);
+                            Press(d, IDOK);
+                        }}});
         EXPECT_EQ(Open("SEARCH", UrlDlgProc), 1) << label;
         EXPECT_TRUE(script.finished()) << label;
         EXPECT_EQ(std::string(g_state.requestedUrl), address.substr(0, 254)) << label;
@@ -453,7 +472,8 @@ TEST_F(DialogAloneTest, UrlDialogCutsAddressesToTheFieldAndTheHistorySlot) {
         EXPECT_STREQ(g_state.urlHistory[1], "http://first/");
         EXPECT_STREQ(g_state.urlHistory[3], "http://third/");
         EXPECT_STREQ(g_state.urlHistory[9], "");  // "http://last/" dropped off
-        ExpectOnlyFieldsChanged(before, g_state, {STATE_FIELD(requestedUrl), STATE_FIELD(urlHistory)}, label);
+        ExpectOnlyFieldsChanged(before, g_state,
+                                {STATE_FIELD(requestedUrl), STATE_FIELD(urlHistory)}, label);
         // All ten slots stored, empty ones included.
         EXPECT_EQ(RawSetting("URL0"), slot) << label;
         EXPECT_EQ(RawSetting("URL1"), "http://first/");
@@ -467,11 +487,12 @@ TEST_F(DialogAloneTest, UrlDialogGoesAtOnceWhenAnItemIsPicked) {
     CopyText(g_state.urlHistory[1], "http://one/");
     CopyText(g_state.urlHistory[2], "http://two/");
     Script script({{"URL", [](HWND d) {
-        HWND combo = GetDlgItem(d, IDC_URL_COMBO);
-        SendMessageA(combo, CB_SETCURSEL, 2, 0);
-        // What the combo box tells its owner when the user picks an item.
-        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_URL_COMBO, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    }}});
+                        HWND combo = GetDlgItem(d, IDC_URL_COMBO);
+                        SendMessageA(combo, CB_SETCURSEL, 2, 0);
+                        // What the combo box tells its owner when the user picks an item.
+                        SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_URL_COMBO, CBN_SELCHANGE),
+                                     reinterpret_cast<LPARAM>(combo));
+                    }}});
     EXPECT_EQ(Open("SEARCH", UrlDlgProc), 1);
     EXPECT_TRUE(script.finished());
     EXPECT_STREQ(g_state.requestedUrl, "http://two/");
@@ -488,17 +509,20 @@ TEST_F(DialogAloneTest, UrlDialogOpensReadyForTypingOverTheShownAddress) {
         CopyText(g_state.urlHistory[0], shown);
         const std::string typed = "http://typed/";
         Script script({{"URL", [&](HWND d) {
-            HWND combo = GetDlgItem(d, IDC_URL_COMBO);
-            HWND focus = GetFocus();
-            ASSERT_NE(focus, nullptr) << shown;
-            EXPECT_EQ(GetParent(focus), combo) << shown;  // the combo box's edit field
-            DWORD start = 1, end = 0;
-            SendMessageA(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-            EXPECT_EQ(start, 0u) << shown;
-            EXPECT_EQ(end, std::strlen(shown)) << shown;
-            for (char c : typed) PostMessageA(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
-            PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1);
-        }}});
+                            HWND combo = GetDlgItem(d, IDC_URL_COMBO);
+                            HWND focus = GetFocus();
+                            ASSERT_NE(focus, nullptr) << shown;
+                            EXPECT_EQ(GetParent(focus), combo)
+                                << shown;  // the combo box's edit field
+                            DWORD start = 1, end = 0;
+                            SendMessageA(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start),
+                                         reinterpret_cast<LPARAM>(&end));
+                            EXPECT_EQ(start, 0u) << shown;
+                            EXPECT_EQ(end, std::strlen(shown)) << shown;
+                            for (char c : typed)
+                                PostMessageA(focus, WM_CHAR, static_cast<WPARAM>(c), 1);
+                            PostMessageA(focus, WM_KEYDOWN, VK_RETURN, 1);
+                        }}});
         EXPECT_EQ(Open("SEARCH", UrlDlgProc), 1) << shown;
         EXPECT_TRUE(script.finished()) << shown;
         EXPECT_EQ(std::string(g_state.requestedUrl), typed) << shown;
@@ -513,24 +537,24 @@ TEST_F(DialogAloneTest, CaptureFrequencyTakesOneToAThousand) {
         const char* text;
         int fps;  // 0: refused
     };
-    const Case cases[] = {{"1", 1}, {"30", 30}, {"60", 60}, {"61", 61}, {"1000", 1000},
-                          {"0", 0}, {"", 0},    {"abc", 0}, {"1001", 0}, {"-5", 0},
-                          {"4294967295", 0},    {"99999999999", 0}};
+    const Case cases[] = {{"1", 1},       {"30", 30}, {"60", 60},        {"61", 61},
+                          {"1000", 1000}, {"0", 0},   {"", 0},           {"abc", 0},
+                          {"1001", 0},    {"-5", 0},  {"4294967295", 0}, {"99999999999", 0}};
     for (const Case& c : cases) {
         g_state = ViewerState{};
         g_state.captureFps = 25;
         std::string shownAfter;
         std::vector<Step> steps = {{"Capture frequency", [&](HWND d) {
-            EXPECT_EQ(Text(d, IDC_FPS_EDIT), "25");
-            SetDlgItemTextA(d, IDC_FPS_EDIT, c.text);
-            Press(d, IDOK);
-        }}};
+                                        EXPECT_EQ(Text(d, IDC_FPS_EDIT), "25");
+                                        SetDlgItemTextA(d, IDC_FPS_EDIT, c.text);
+                                        Press(d, IDOK);
+                                    }}};
         if (c.fps == 0) {
             // Refused: still open, the current value back in the field.
             steps.push_back({"Capture frequency", [&](HWND d) {
-                shownAfter = Text(d, IDC_FPS_EDIT);
-                Press(d, IDCANCEL);
-            }});
+                                 shownAfter = Text(d, IDC_FPS_EDIT);
+                                 Press(d, IDCANCEL);
+                             }});
         }
         Script script(std::move(steps));
         const INT_PTR result = Open("STBASE", CaptureFpsDlgProc);
@@ -549,19 +573,19 @@ TEST_F(DialogCommandTest, CaptureFrequencyCommandStoresOnlyWhatTheDialogTook) {
     std::vector<Step> steps;
     for (const char* refused : {"0", "abc", ""}) {
         steps.push_back({"Capture frequency", [&shown, refused](HWND d) {
-            shown.push_back(Text(d, IDC_FPS_EDIT));
-            SetDlgItemTextA(d, IDC_FPS_EDIT, refused);
-            Press(d, IDOK);
-        }});
+                             shown.push_back(Text(d, IDC_FPS_EDIT));
+                             SetDlgItemTextA(d, IDC_FPS_EDIT, refused);
+                             Press(d, IDOK);
+                         }});
     }
     steps.push_back({"Capture frequency", [&shown](HWND d) {
-        shown.push_back(Text(d, IDC_FPS_EDIT));
-        // A refusal writes nothing: the command has not come back yet.
-        EXPECT_EQ(RawSetting("Capfrq"), "<absent>");
-        EXPECT_EQ(g_state.captureFps, 20);
-        SetDlgItemTextA(d, IDC_FPS_EDIT, "30");
-        Press(d, IDOK);
-    }});
+                         shown.push_back(Text(d, IDC_FPS_EDIT));
+                         // A refusal writes nothing: the command has not come back yet.
+                         EXPECT_EQ(RawSetting("Capfrq"), "<absent>");
+                         EXPECT_EQ(g_state.captureFps, 20);
+                         SetDlgItemTextA(d, IDC_FPS_EDIT, "30");
+                         Press(d, IDOK);
+                     }});
     {
         Script script(std::move(steps));
         Command(IDM_CAPTURE_FPS);
@@ -573,10 +597,10 @@ TEST_F(DialogCommandTest, CaptureFrequencyCommandStoresOnlyWhatTheDialogTook) {
     {
         // Cancel keeps the value and stores nothing.
         Script script({{"Capture frequency", [](HWND d) {
-            EXPECT_EQ(Text(d, IDC_FPS_EDIT), "30");
-            SetDlgItemTextA(d, IDC_FPS_EDIT, "45");
-            Press(d, IDCANCEL);
-        }}});
+                            EXPECT_EQ(Text(d, IDC_FPS_EDIT), "30");
+                            SetDlgItemTextA(d, IDC_FPS_EDIT, "45");
+                            Press(d, IDCANCEL);
+                        }}});
         Command(IDM_CAPTURE_FPS);
         EXPECT_TRUE(script.finished());
     }
@@ -593,15 +617,16 @@ TEST_F(DialogCommandTest, AboutShowsNameAndVersionAndEndsWithEitherButton) {
         std::vector<std::string> texts;
         bool hasIcon = false;
         Script script({{"About Duovue (Tarven)", [&](HWND d) {
-            texts = StaticTexts(d);
-            for (HWND c = GetWindow(d, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-                if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
-                    SendMessageA(c, STM_GETICON, 0, 0) != 0) {
-                    hasIcon = true;
-                }
-            }
-            Press(d, button);
-        }}});
+                            texts = StaticTexts(d);
+                            for (HWND c = GetWindow(d, GW_CHILD); c != nullptr;
+                                 c = GetWindow(c, GW_HWNDNEXT)) {
+                                if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                                    SendMessageA(c, STM_GETICON, 0, 0) != 0) {
+                                    hasIcon = true;
+                                }
+                            }
+                            Press(d, button);
+                        }}});
         EXPECT_EQ(Command(IDM_ABOUT), 0);
         EXPECT_TRUE(script.finished()) << button;
         ASSERT_GE(texts.size(), 4u);
@@ -623,32 +648,37 @@ TEST_F(DialogCommandTest, AddingFromTheListAppendsAndReportsAFileThatCannotBeMad
     RECT window;
     GetWindowRect(main_, &window);
     char params[256];
-    std::snprintf(params, sizeof params, "1,7,0,3,80,0,0,20,%ld,%ld,%ld,%ld,0,0,0,0,0,0", window.left,
-                  window.right, window.top, window.bottom);
+    std::snprintf(params, sizeof params, "1,7,0,3,80,0,0,20,%ld,%ld,%ld,%ld,0,0,0,0,0,0",
+                  window.left, window.right, window.top, window.bottom);
     std::string failure;
     std::vector<std::string> listed;
     Script script({
-        {"Favorite", [](HWND d) {
+        {"Favorite",
+         [](HWND d) {
              EXPECT_TRUE(ComboItems(d, IDC_FAVORITE_LIST).empty());
              Press(d, IDC_FAVORITE_ADD);
          }},
-        {kAddCaption, [&](HWND d) {
+        {kAddCaption,
+         [&](HWND d) {
              EXPECT_EQ(Text(d, IDC_ADD_URL), "http://127.0.0.1/page.html");
              EXPECT_EQ(Text(d, IDC_ADD_PARAMS), params);
              SetDlgItemTextA(d, IDC_ADD_NAME, "Page");
              Press(d, IDOK);
          }},
-        {"Favorite", [&](HWND d) {
+        {"Favorite",
+         [&](HWND d) {
              listed = ComboItems(d, IDC_FAVORITE_LIST);
              FailFavoriteCreationAfter(1);
              Press(d, IDC_FAVORITE_ADD);
          }},
-        {kAddCaption, [](HWND d) {
+        {kAddCaption,
+         [](HWND d) {
              SetDlgItemTextA(d, IDC_ADD_NAME, "Second");
              Press(d, IDOK);
          }},
         Box("caustion!", &failure, IDOK),
-        {"Favorite", [](HWND d) {
+        {"Favorite",
+         [](HWND d) {
              EXPECT_EQ(ComboItems(d, IDC_FAVORITE_LIST), std::vector<std::string>{"Page"});
              Press(d, IDCANCEL);
          }},
@@ -675,17 +705,20 @@ TEST_F(DialogCommandTest, DeleteAsksThenRemovesAndReportsAFileThatCannotBeMade) 
     };
     Script script({
         {"Favorite", select(1)},
-        {"Caution", [&](HWND box) {
+        {"Caution",
+         [&](HWND box) {
              question = BoxText(box);
              okAndCancel = GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) != nullptr;
              PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
          }},
-        {"Favorite", [&](HWND d) {
+        {"Favorite",
+         [&](HWND d) {
              EXPECT_EQ(ReadFile(path_), a + b + c);
              select(1)(d);
          }},
         Box("Caution", &unused, IDOK),
-        {"Favorite", [&](HWND d) {
+        {"Favorite",
+         [&](HWND d) {
              // The entry that followed the deleted one is selected.
              EXPECT_EQ(ComboItems(d, IDC_FAVORITE_LIST), (std::vector<std::string>{"A", "C"}));
              EXPECT_EQ(ComboSelection(d, IDC_FAVORITE_LIST), 1);
@@ -693,7 +726,8 @@ TEST_F(DialogCommandTest, DeleteAsksThenRemovesAndReportsAFileThatCannotBeMade) 
              select(1)(d);
          }},
         Box("Caution", &unused, IDOK),
-        {"Favorite", [&](HWND d) {
+        {"Favorite",
+         [&](HWND d) {
              // Deleting the last entry leaves no item selected.
              EXPECT_EQ(ComboItems(d, IDC_FAVORITE_LIST), std::vector<std::string>{"A"});
              EXPECT_EQ(ComboSelection(d, IDC_FAVORITE_LIST), -1);
@@ -702,7 +736,8 @@ TEST_F(DialogCommandTest, DeleteAsksThenRemovesAndReportsAFileThatCannotBeMade) 
          }},
         Box("Caution", &unused, IDOK),
         Box("caustion!", &failure, IDOK),
-        {"Favorite", [&](HWND d) {
+        {"Favorite",
+         [&](HWND d) {
              EXPECT_EQ(ComboItems(d, IDC_FAVORITE_LIST), std::vector<std::string>{"A"});
              Press(d, IDCANCEL);
          }},
@@ -724,7 +759,8 @@ TEST_F(DialogCommandTest, DeleteKeepsAndReportsLinesTheListDoesNotShowAsWritten)
     WriteFile(path_, a + tabbed + wide + a);
     std::string report, unused;
     Script script({
-        {"Favorite", [](HWND d) {
+        {"Favorite",
+         [](HWND d) {
              SendDlgItemMessageA(d, IDC_FAVORITE_LIST, CB_SETCURSEL, 0, 0);
              Press(d, IDC_FAVORITE_DELETE);
          }},
@@ -750,16 +786,16 @@ TEST_F(DialogCommandTest, AListOfAHundredThousandEntriesIsListedWhole) {
     std::string first, last;
     int selected = 0;
     Script script({{"Favorite", [&](HWND d) {
-        HWND list = GetDlgItem(d, IDC_FAVORITE_LIST);
-        count = SendMessageA(list, CB_GETCOUNT, 0, 0);
-        char text[64] = "";
-        SendMessageA(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
-        first = text;
-        SendMessageA(list, CB_GETLBTEXT, 99999, reinterpret_cast<LPARAM>(text));
-        last = text;
-        selected = ComboSelection(d, IDC_FAVORITE_LIST);
-        Press(d, IDCANCEL);
-    }}});
+                        HWND list = GetDlgItem(d, IDC_FAVORITE_LIST);
+                        count = SendMessageA(list, CB_GETCOUNT, 0, 0);
+                        char text[64] = "";
+                        SendMessageA(list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+                        first = text;
+                        SendMessageA(list, CB_GETLBTEXT, 99999, reinterpret_cast<LPARAM>(text));
+                        last = text;
+                        selected = ComboSelection(d, IDC_FAVORITE_LIST);
+                        Press(d, IDCANCEL);
+                    }}});
     Command(IDM_FAVORITE);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(count, 100000);
@@ -783,9 +819,9 @@ TEST_F(DialogCommandTest, GoWithoutAFileOrASelection) {
     {
         // A file, but the remembered index selects nothing: the empty address.
         Script script({{"Favorite", [](HWND d) {
-            EXPECT_EQ(ComboSelection(d, IDC_FAVORITE_LIST), -1);
-            Press(d, IDOK);
-        }}});
+                            EXPECT_EQ(ComboSelection(d, IDC_FAVORITE_LIST), -1);
+                            Press(d, IDOK);
+                        }}});
         Command(IDM_FAVORITE);
         EXPECT_TRUE(script.finished());
     }
@@ -797,9 +833,10 @@ TEST_F(DialogCommandTest, GoWithoutAFileOrASelection) {
 TEST_F(DialogCommandTest, EnterInTheFavoritesListMeansGo) {
     WriteFile(path_, "First\thttp://first/\t\r\n");
     Script script({{"Favorite", [](HWND d) {
-        EXPECT_EQ(LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0)), IDOK);
-        PostMessageA(GetFocus() != nullptr ? GetFocus() : d, WM_KEYDOWN, VK_RETURN, 0);
-    }}});
+                        EXPECT_EQ(LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0)), IDOK);
+                        PostMessageA(GetFocus() != nullptr ? GetFocus() : d, WM_KEYDOWN, VK_RETURN,
+                                     0);
+                    }}});
     Command(IDM_FAVORITE);
     EXPECT_TRUE(script.finished());
     EXPECT_STREQ(g_state.requestedUrl, "http://first/");
@@ -813,9 +850,9 @@ TEST_F(DialogCommandTest, GoRestoresAFavoriteAndItsWindow) {
     WriteFile(path_, std::string("First\thttp://first/\t\r\n") + line);
     g_state.favoriteIndex = 1;
     Script script({{"Favorite", [](HWND d) {
-        EXPECT_EQ(ComboSelection(d, IDC_FAVORITE_LIST), 1);
-        Press(d, IDOK);
-    }}});
+                        EXPECT_EQ(ComboSelection(d, IDC_FAVORITE_LIST), 1);
+                        Press(d, IDOK);
+                    }}});
     Command(IDM_FAVORITE);
     EXPECT_TRUE(script.finished());
     EXPECT_STREQ(g_state.requestedUrl, "http://saved/");
@@ -842,10 +879,13 @@ TEST_F(DialogCommandTest, GoKeepsTheStateInRangeWhateverTheFileHolds) {
     const std::string longAddress = "http://" + Filled(400, 'x');
     static const char kWithNul[] = "N\thttp://a/\x1a\t1,\0,5\r\n";
     std::vector<std::string> lines = {
-        "N\thttp://a/\t1,2147483647,-2147483648,99,0,7,-1,0,-2147483648,2147483647,-2147483648,2147483647,"
+        "N\thttp://a/"
+        "\t1,2147483647,-2147483648,99,0,7,-1,0,-2147483648,2147483647,-2147483648,2147483647,"
         "3,5,1,9,2,-8\r\n",
-        "N\thttp://a/\t1,0,0,80,-5,1,1,-20,0,0,0,0,1,-2147483648,2147483647,-2147483648,2147483647,1\r\n",
-        "N\thttp://a/\t1,99999999999999999999,-99999999999999999999,12,2000000,2,2,5000,100,50,100,50,1,"
+        "N\thttp://a/"
+        "\t1,0,0,80,-5,1,1,-20,0,0,0,0,1,-2147483648,2147483647,-2147483648,2147483647,1\r\n",
+        "N\thttp://a/"
+        "\t1,99999999999999999999,-99999999999999999999,12,2000000,2,2,5000,100,50,100,50,1,"
         "10,5,10,5,3\r\n",
         "N\thttp://a/\t1,,,,,,,,,,,,,,,,,,,,\r\n",
         "N\thttp://a/\t1,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q\r\n",
@@ -861,8 +901,9 @@ TEST_F(DialogCommandTest, GoKeepsTheStateInRangeWhateverTheFileHolds) {
     };
     // A seeded sweep of parameter texts with extreme and broken fields.
     std::mt19937 random(20240611);
-    const char* pieces[] = {"0", "1", "-1", "2", "80", "65535", "65536", "-65536", "2147483647",
-                            "-2147483648", "4294967296", "", "x", " 7", "+3", "--1", "1e9"};
+    const char* pieces[] = {"0",     "1",      "-1",         "2",           "80",         "65535",
+                            "65536", "-65536", "2147483647", "-2147483648", "4294967296", "",
+                            "x",     " 7",     "+3",         "--1",         "1e9"};
     for (int n = 0; n < 30; ++n) {
         std::string params = "1";
         const int fields = static_cast<int>(random() % 22);

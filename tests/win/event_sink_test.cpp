@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "browser/event_sink_win.h"
 #include "com_test_util.h"
 #include "main_window_fixture.h"
@@ -21,7 +21,7 @@ namespace {
 // A control with the events connection point: records the advise and the
 // unadvise, and is its own top-level IDispatch.
 class FakeControl : public IConnectionPointContainer, public IConnectionPoint, public IDispatch {
-public:
+   public:
     virtual ~FakeControl() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -85,7 +85,7 @@ public:
 
 // Some other document's IDispatch: a frame inside the page.
 class FakeFrame : public IDispatch {
-public:
+   public:
     virtual ~FakeFrame() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
@@ -101,7 +101,8 @@ public:
 
 HRESULT Fire(IDispatch* sink, DISPID id, VARIANT* args, UINT count) {
     DISPPARAMS params = {args, nullptr, count, 0};
-    return sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    return sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
+                        nullptr, nullptr);
 }
 
 // BeforeNavigate2(pDisp, URL, Flags, TargetFrameName, PostData, Headers, Cancel),
@@ -165,7 +166,7 @@ VARIANT_BOOL FireNewWindow3(IDispatch* sink, const std::string* address) {
 }
 
 class EventSinkTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { g_state = ViewerState{}; }
     void TearDown() override { g_state = ViewerState{}; }
 };
@@ -178,9 +179,12 @@ TEST_F(EventSinkTest, AnswersOnlyItsDispatchInterfaces) {
     const struct {
         const IID* iid;
         bool answered;
-    } cases[] = {{&IID_IUnknown, true},           {&IID_IDispatch, true},
-                 {&DIID_DWebBrowserEvents2, true}, {&IID_IWebBrowser2, false},
-                 {&IID_IConnectionPoint, false},   {&IID_IClassFactory, false}};
+    } cases[] = {{&IID_IUnknown, true},
+                 {&IID_IDispatch, true},
+                 {&DIID_DWebBrowserEvents2, true},
+                 {&IID_IWebBrowser2, false},
+                 {&IID_IConnectionPoint, false},
+                 {&IID_IClassFactory, false}};
     for (const auto& c : cases) {
         void* object = reinterpret_cast<void*>(1);
         const HRESULT result = sink->QueryInterface(*c.iid, &object);
@@ -239,7 +243,8 @@ TEST_F(EventSinkTest, BeforeNavigate2RecordsOnlyTheTopLevelAddress) {
     };
     const Case cases[] = {
         {top, "http://127.0.0.1/first.html", "http://127.0.0.1/first.html"},
-        {&frame, "http://ads.example/frame.html", "http://127.0.0.1/first.html"},  // a frame changes nothing
+        {&frame, "http://ads.example/frame.html",
+         "http://127.0.0.1/first.html"},  // a frame changes nothing
         {nullptr, "http://null.example/", "http://127.0.0.1/first.html"},
         {top, "about:blank", "about:blank"},
         {top, longAddress.substr(0, 511), longAddress.substr(0, 511)},
@@ -261,7 +266,8 @@ TEST_F(EventSinkTest, BeforeNavigate2RecordsOnlyTheTopLevelAddress) {
 TEST_F(EventSinkTest, TitleChangeRecordsEveryTitleCutToItsField) {
     FakeControl control;
     auto* sink = new BrowserEventSink(control.Unknown());
-    const std::string cases[] = {"Stereo gallery", "", std::string(255, 't'), std::string(256, 't'),
+    const std::string cases[] = {"Stereo gallery",       "",
+                                 std::string(255, 't'),  std::string(256, 't'),
                                  std::string(5000, 't'), "Second page"};
     for (const std::string& title : cases) {
         SCOPED_TRACE(title.size());
@@ -295,16 +301,11 @@ TEST_F(EventSinkTest, MalformedAndOtherEventsChangeNothing) {
     } cases[] = {
         {DISPID_BEFORENAVIGATE2, &one, 1},   // too few arguments
         {DISPID_BEFORENAVIGATE2, seven, 7},  // pDisp not an IDispatch
-        {DISPID_BEFORENAVIGATE2, nullptr, 7},
-        {DISPID_TITLECHANGE, seven, 2},
-        {DISPID_TITLECHANGE, nullptr, 0},
-        {DISPID_NEWWINDOW3, seven, 4},
-        {DISPID_NEWWINDOW3, nullptr, 5},
-        {DISPID_NAVIGATECOMPLETE2, seven, 2},
-        {DISPID_DOCUMENTCOMPLETE, seven, 2},
-        {DISPID_NAVIGATEERROR, seven, 5},
-        {DISPID_NEWWINDOW2, seven, 2},
-        {DISPID_STATUSTEXTCHANGE, &one, 1},
+        {DISPID_BEFORENAVIGATE2, nullptr, 7}, {DISPID_TITLECHANGE, seven, 2},
+        {DISPID_TITLECHANGE, nullptr, 0},     {DISPID_NEWWINDOW3, seven, 4},
+        {DISPID_NEWWINDOW3, nullptr, 5},      {DISPID_NAVIGATECOMPLETE2, seven, 2},
+        {DISPID_DOCUMENTCOMPLETE, seven, 2},  {DISPID_NAVIGATEERROR, seven, 5},
+        {DISPID_NEWWINDOW2, seven, 2},        {DISPID_STATUSTEXTCHANGE, &one, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -313,7 +314,8 @@ TEST_F(EventSinkTest, MalformedAndOtherEventsChangeNothing) {
         EXPECT_STREQ(g_state.pageTitle, "kept title");
         EXPECT_STREQ(g_state.requestedUrl, "http://requested.example/");
     }
-    EXPECT_EQ(sink->Invoke(DISPID_TITLECHANGE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(sink->Invoke(DISPID_TITLECHANGE, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr,
+                           nullptr, nullptr),
               S_OK);
     EXPECT_STREQ(g_state.pageTitle, "kept title");
     EXPECT_TRUE(sink->IsConnected());  // only OnQuit disconnects
@@ -380,8 +382,8 @@ TEST_F(EventSinkTest, RealControlEventsStopAfterOnQuit) {
     cls.hInstance = GetModuleHandleA(nullptr);
     cls.lpszClassName = "TarvenSinkTestParent";
     RegisterClassA(&cls);
-    HWND parent = CreateWindowExA(0, cls.lpszClassName, "sink test", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                                  nullptr, cls.hInstance, nullptr);
+    HWND parent = CreateWindowExA(0, cls.lpszClassName, "sink test", WS_OVERLAPPEDWINDOW, 0, 0, 400,
+                                  300, nullptr, nullptr, cls.hInstance, nullptr);
     HWND host = CreateBrowserHost(parent);
     ASSERT_NE(host, nullptr);
     IUnknown* control = GetHostedControl(host);

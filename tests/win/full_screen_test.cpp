@@ -181,8 +181,8 @@ TEST_F(MainWindowTest, FullScreenWithOneMonitorSaysWhyAndChangesNothing) {
     struct Saved {
         int32_t autoDetect, selection, offsetX, zoomPercent, eraseNext;
     };
-    const Saved saved = {g_state.autoDetect, g_state.selection, g_state.offsetX, g_state.zoomPercent,
-                         g_state.eraseNext};
+    const Saved saved = {g_state.autoDetect, g_state.selection, g_state.offsetX,
+                         g_state.zoomPercent, g_state.eraseNext};
     g_boxText.clear();
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseFullScreenBox);
     SendMessageA(main_, WM_COMMAND, IDM_FULL_SCREEN, 0);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_win.h"
-#include "app/viewer_state.h"
+#include "state/viewer_state.h"
 #include "browser/browser_win.h"
 
 // Pumps the thread's messages for about `ms` milliseconds. Returns true when
@@ -28,19 +28,21 @@ inline bool PumpMessages(DWORD ms, int* quitCode = nullptr) {
     }
 }
 
-inline void ClearSettings() { RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven"); }
+inline void ClearSettings() {
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven");
+}
 
 inline void SetSetting(const char* name, const char* value) {
     HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Nodu\\tarven", 0, nullptr, 0, KEY_WRITE, nullptr,
+                    &key, nullptr);
     RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                    static_cast<DWORD>(lstrlenA(value) + 1));
     RegCloseKey(key);
 }
 
 class MainWindowTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         static bool registered = RegisterWindowClasses(GetModuleHandleA(nullptr));
         ASSERT_TRUE(registered);

@@ -9,7 +9,7 @@
 
 #include "app/command_table.h"
 #include "app/commands.h"
-#include "app/settings.h"
+#include "state/settings.h"
 #include "capture/view_window_win.h"
 
 namespace {
@@ -28,20 +28,21 @@ void CALLBACK CloseErrorBoxes(HWND, UINT, UINT_PTR, DWORD) {
     if (box == nullptr) return;
     char text[256] = "";
     HWND label = FindWindowExA(box, nullptr, "Static", nullptr);
-    while (label != nullptr && GetWindowTextLengthA(label) == 0) label = FindWindowExA(box, label, "Static", nullptr);
+    while (label != nullptr && GetWindowTextLengthA(label) == 0)
+        label = FindWindowExA(box, label, "Static", nullptr);
     if (label != nullptr) GetWindowTextA(label, text, sizeof text);
     g_boxes.push_back(text);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
 HWND CreatePlainHost(HWND parent) {
-    return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 // A control that is no web browser: it answers only IUnknown.
 class NotABrowser : public IUnknown {
-public:
+   public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (IsEqualIID(iid, IID_IUnknown)) {
             *object = this;
@@ -73,8 +74,8 @@ HWND CreateFakeHost(HWND parent) {
     cls.hInstance = GetModuleHandleA(nullptr);
     cls.lpszClassName = "TarvenFakeHost";
     RegisterClassA(&cls);
-    return CreateWindowExA(0, cls.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent,
-                           nullptr, cls.hInstance, nullptr);
+    return CreateWindowExA(0, cls.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300,
+                           parent, nullptr, cls.hInstance, nullptr);
 }
 }  // namespace
 
@@ -104,7 +105,10 @@ TEST_F(MainWindowTest, LoadsAndClampsStoredSettings) {
         int fps;
         int mode;
     };
-    const Case cases[] = {{"0", "abc", 1, 0}, {"-5", "7", 1, 7}, {"abc", "80", 1, 80}, {"75", "-2", 60, -2},
+    const Case cases[] = {{"0", "abc", 1, 0},
+                          {"-5", "7", 1, 7},
+                          {"abc", "80", 1, 80},
+                          {"75", "-2", 60, -2},
                           {"33", "12", 33, 12}};
     for (const Case& c : cases) {
         SetSetting("Capfrq", c.capfrq);
@@ -167,7 +171,7 @@ TEST_F(MainWindowTest, SecondCloseClosesAtOnce) {
 // Start-up with a host of the test's own, while a timer records and closes any
 // "Error!" box that start-up shows.
 class StartupReportTest : public MainWindowTest {
-protected:
+   protected:
     void StartWithHost(CreateBrowserHostFn host) {
         g_boxes.clear();
         g_createBrowserHostHook = host;
@@ -205,8 +209,9 @@ TEST_F(StartupReportTest, ReportsAControlThatIsNoBrowserOnce) {
 
 TEST_F(MainWindowTest, KeyboardFilterLetsBrowserKeysThrough) {
     ASSERT_NE(CreateMain(), nullptr);
-    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 10, 10,
-                                reinterpret_cast<HWND>(g_state.browserWindow), nullptr, nullptr, nullptr);
+    HWND edit =
+        CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 10, 10,
+                        reinterpret_cast<HWND>(g_state.browserWindow), nullptr, nullptr, nullptr);
     struct Case {
         int browserKeys;
         HWND target;
@@ -239,7 +244,8 @@ TEST(Resources, AcceleratorTableMatchesTheCommands) {
     std::vector<AcceleratorDef> wanted = TableAccelerators(kCommandTable);
     ASSERT_EQ(wanted.size(), 47u);
     const auto byKey = [](const AcceleratorDef& a, const AcceleratorDef& b) {
-        return std::make_pair(a.virtualKey, a.modifiers) < std::make_pair(b.virtualKey, b.modifiers);
+        return std::make_pair(a.virtualKey, a.modifiers) <
+               std::make_pair(b.virtualKey, b.modifiers);
     };
     std::sort(wanted.begin(), wanted.end(), byKey);
     std::vector<ACCEL> loaded(entries, entries + count);
@@ -273,7 +279,8 @@ TEST(Resources, ContextMenuShowsTheStateItsBuiltFrom) {
     GetMenuStringA(modes, 9, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "3D DLP TV\t9");
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ((GetMenuState(modes, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0, i == 5);
+        EXPECT_EQ((GetMenuState(modes, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0,
+                  i == 5);
     }
     GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "URL Jump...\tS");

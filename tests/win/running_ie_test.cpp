@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "com_test_util.h"
 #include "main_window_fixture.h"
 #include "resources/resource.h"
@@ -21,15 +21,19 @@ namespace {
 // A browser window of the collection: an Internet Explorer or a file explorer,
 // told apart only by the window handle it reports.
 class FakeShellBrowser : public WebBrowserDouble {
-public:
-    FakeShellBrowser(HWND window, HRESULT windowResult, std::string location, HRESULT locationResult)
-        : window_(window), windowResult_(windowResult), location_(std::move(location)),
+   public:
+    FakeShellBrowser(HWND window, HRESULT windowResult, std::string location,
+                     HRESULT locationResult)
+        : window_(window),
+          windowResult_(windowResult),
+          location_(std::move(location)),
           locationResult_(locationResult) {}
     virtual ~FakeShellBrowser() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IWebBrowser2) ||
-            IsEqualIID(iid, IID_IWebBrowserApp) || IsEqualIID(iid, IID_IWebBrowser)) {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, IID_IWebBrowser2) || IsEqualIID(iid, IID_IWebBrowserApp) ||
+            IsEqualIID(iid, IID_IWebBrowser)) {
             *object = static_cast<IWebBrowser2*>(this);
             AddRef();
             return S_OK;
@@ -55,7 +59,7 @@ public:
     long references = 0;
     int locationReads = 0;
 
-private:
+   private:
     HWND window_;
     HRESULT windowResult_;
     std::string location_;
@@ -64,8 +68,9 @@ private:
 
 // One entry of the collection: an object that may or may not be a browser.
 class FakeShellItem : public IDispatch {
-public:
-    FakeShellItem(FakeShellBrowser* browser, HRESULT queryResult) : browser_(browser), queryResult_(queryResult) {}
+   public:
+    FakeShellItem(FakeShellBrowser* browser, HRESULT queryResult)
+        : browser_(browser), queryResult_(queryResult) {}
     virtual ~FakeShellItem() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -90,17 +95,18 @@ public:
 
     long references = 0;
 
-private:
+   private:
     FakeShellBrowser* browser_;
     HRESULT queryResult_;
 };
 
 class FakeShellWindows : public IShellWindows {
-public:
+   public:
     virtual ~FakeShellWindows() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IShellWindows)) {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, IID_IShellWindows)) {
             *object = static_cast<IShellWindows*>(this);
             AddRef();
             return S_OK;
@@ -120,7 +126,8 @@ public:
     HRESULT STDMETHODCALLTYPE Item(VARIANT index, IDispatch** item) override {
         *item = nullptr;
         if (FAILED(itemResult)) return itemResult;
-        if (index.vt != VT_I4 || index.lVal < 0 || static_cast<size_t>(index.lVal) >= items.size()) {
+        if (index.vt != VT_I4 || index.lVal < 0 ||
+            static_cast<size_t>(index.lVal) >= items.size()) {
             return E_INVALIDARG;
         }
         FakeShellItem* entry = items[static_cast<size_t>(index.lVal)];
@@ -152,7 +159,7 @@ public:
 };
 
 class FakeShellWindowsFactory : public IClassFactory {
-public:
+   public:
     explicit FakeShellWindowsFactory(FakeShellWindows* windows) : windows_(windows) {}
     virtual ~FakeShellWindowsFactory() = default;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
@@ -173,15 +180,16 @@ public:
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
     int created = 0;
 
-private:
+   private:
     FakeShellWindows* windows_;
 };
 
 // Registers the fake collection as the ShellWindows class for this apartment.
 class ShellWindowsRegistration {
-public:
+   public:
     explicit ShellWindowsRegistration(FakeShellWindows* windows) : factory_(windows) {
-        result_ = CoRegisterClassObject(CLSID_ShellWindows, &factory_, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+        result_ = CoRegisterClassObject(CLSID_ShellWindows, &factory_,
+                                        CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
                                         REGCLS_MULTIPLEUSE, &cookie_);
     }
     ~ShellWindowsRegistration() {
@@ -192,7 +200,7 @@ public:
     HRESULT result() const { return result_; }
     int created() const { return factory_.created; }
 
-private:
+   private:
     FakeShellWindowsFactory factory_;
     DWORD cookie_ = 0;
     HRESULT result_;
@@ -207,10 +215,10 @@ struct IeFrames {
         cls.hInstance = GetModuleHandleA(nullptr);
         cls.lpszClassName = "IEFrame";
         RegisterClassA(&cls);
-        HWND a = CreateWindowExA(0, "IEFrame", "first", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 cls.hInstance, nullptr);
-        HWND b = CreateWindowExA(0, "IEFrame", "second", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                 cls.hInstance, nullptr);
+        HWND a = CreateWindowExA(0, "IEFrame", "first", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                 nullptr, nullptr, cls.hInstance, nullptr);
+        HWND b = CreateWindowExA(0, "IEFrame", "second", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                 nullptr, nullptr, cls.hInstance, nullptr);
         frame = FindWindowA("IEFrame", nullptr);
         other = frame == a ? b : a;
     }
@@ -225,16 +233,18 @@ struct IeFrames {
 };
 
 class OleThread : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr))); }
     void TearDown() override { OleUninitialize(); }
 };
 
-HWND Explorer() { return GetDesktopWindow(); }  // any window that is no IE frame
+HWND Explorer() {
+    return GetDesktopWindow();
+}  // any window that is no IE frame
 
 HWND CreatePlainHost(HWND parent) {
-    return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 500, 300, parent,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 enum class Window { kFrame, kOther, kExplorer };
@@ -252,7 +262,9 @@ Entry Browser(Window window, const std::string& location, HRESULT windowResult =
               HRESULT locationResult = S_OK) {
     return {Kind::kBrowser, window, location, windowResult, locationResult};
 }
-Entry Slot(Kind kind) { return {kind, Window::kExplorer, "", S_OK, S_OK}; }
+Entry Slot(Kind kind) {
+    return {kind, Window::kExplorer, "", S_OK, S_OK};
+}
 
 const std::string kLongAddress = "http://long.example/" + std::string(1000, 'q');
 }  // namespace
@@ -272,30 +284,89 @@ TEST_F(OleThread, RunningIeUrlFindsOnlyTheFrameFindWindowReturns) {
         {"empty collection", {}, S_OK, S_OK, "", S_OK, -1, 1},
         {"explorer windows only",
          {Browser(Window::kExplorer, "file:///C:/"), Browser(Window::kExplorer, "file:///D:/")},
-         S_OK, S_OK, "", S_OK, -1, 3},
+         S_OK,
+         S_OK,
+         "",
+         S_OK,
+         -1,
+         3},
         {"explorer then IE",
          {Browser(Window::kExplorer, "file:///C:/"), Browser(Window::kFrame, "http://a.example/")},
-         S_OK, S_OK, "http://a.example/", S_OK, 1, 2},
+         S_OK,
+         S_OK,
+         "http://a.example/",
+         S_OK,
+         1,
+         2},
         {"several IE windows",
-         {Browser(Window::kOther, "http://other.example/"), Browser(Window::kFrame, "http://mine.example/"),
+         {Browser(Window::kOther, "http://other.example/"),
+          Browser(Window::kFrame, "http://mine.example/"),
           Browser(Window::kOther, "http://third.example/")},
-         S_OK, S_OK, "http://mine.example/", S_OK, 1, 2},
+         S_OK,
+         S_OK,
+         "http://mine.example/",
+         S_OK,
+         1,
+         2},
         {"empty slot and non-browser skipped",
-         {Slot(Kind::kEmptySlot), Slot(Kind::kNotBrowser), Browser(Window::kFrame, "http://b.example/")},
-         S_OK, S_OK, "http://b.example/", S_OK, 2, 3},
+         {Slot(Kind::kEmptySlot), Slot(Kind::kNotBrowser),
+          Browser(Window::kFrame, "http://b.example/")},
+         S_OK,
+         S_OK,
+         "http://b.example/",
+         S_OK,
+         2,
+         3},
         {"window handle unknown",
-         {Browser(Window::kFrame, "http://x.example/", E_FAIL), Browser(Window::kFrame, "http://y.example/")},
-         S_OK, S_OK, "http://y.example/", S_OK, 1, 2},
+         {Browser(Window::kFrame, "http://x.example/", E_FAIL),
+          Browser(Window::kFrame, "http://y.example/")},
+         S_OK,
+         S_OK,
+         "http://y.example/",
+         S_OK,
+         1,
+         2},
         {"IE with an empty address", {Browser(Window::kFrame, "")}, S_OK, S_OK, "", S_OK, 0, 1},
-        {"address longer than the buffer", {Browser(Window::kFrame, kLongAddress)}, S_OK, S_OK,
-         kLongAddress.substr(0, 255), S_OK, 0, 1},
-        {"count fails", {Browser(Window::kFrame, "http://c.example/")}, E_NOTIMPL, S_OK, "", E_NOTIMPL, -1, 1},
-        {"item fails", {Browser(Window::kFrame, "http://d.example/")}, S_OK, E_NOTIMPL, "", E_NOTIMPL, -1, 1},
+        {"address longer than the buffer",
+         {Browser(Window::kFrame, kLongAddress)},
+         S_OK,
+         S_OK,
+         kLongAddress.substr(0, 255),
+         S_OK,
+         0,
+         1},
+        {"count fails",
+         {Browser(Window::kFrame, "http://c.example/")},
+         E_NOTIMPL,
+         S_OK,
+         "",
+         E_NOTIMPL,
+         -1,
+         1},
+        {"item fails",
+         {Browser(Window::kFrame, "http://d.example/")},
+         S_OK,
+         E_NOTIMPL,
+         "",
+         E_NOTIMPL,
+         -1,
+         1},
         {"query fails otherwise",
          {Slot(Kind::kQueryFails), Browser(Window::kFrame, "http://e.example/")},
-         S_OK, S_OK, "", E_UNEXPECTED, -1, 1},
-        {"address unreadable", {Browser(Window::kFrame, "http://f.example/", S_OK, E_OUTOFMEMORY)}, S_OK, S_OK,
-         "", E_OUTOFMEMORY, 0, 1},
+         S_OK,
+         S_OK,
+         "",
+         E_UNEXPECTED,
+         -1,
+         1},
+        {"address unreadable",
+         {Browser(Window::kFrame, "http://f.example/", S_OK, E_OUTOFMEMORY)},
+         S_OK,
+         S_OK,
+         "",
+         E_OUTOFMEMORY,
+         0,
+         1},
     };
     IeFrames frames;
     ASSERT_NE(frames.frame, nullptr);
@@ -367,7 +438,8 @@ TEST_F(OleThread, RunningIeUrlUnderWineIsEmptyEvenWithIeOpen) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
         GTEST_SKIP() << "no iexplore.exe to start";
     }
     HWND frame = nullptr;

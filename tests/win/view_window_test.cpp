@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 #include "capture/view_window_win.h"
 #include "main_window_fixture.h"
 #include "resources/resource.h"
 
 namespace {
-HWND View() { return reinterpret_cast<HWND>(g_state.viewWindow); }
+HWND View() {
+    return reinterpret_cast<HWND>(g_state.viewWindow);
+}
 
 void Tick(int count = 1) {
     for (int i = 0; i < count; ++i) SendMessageA(View(), WM_TIMER, VIEW_TIMER_ID, 0);
@@ -60,7 +62,7 @@ SIZE_T PrivateBytes() {
 }  // namespace
 
 class ViewWindowTest : public MainWindowTest {
-protected:
+   protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ASSERT_NE(CreateMain(), nullptr);
@@ -196,8 +198,8 @@ TEST_F(ViewWindowTest, ThousandsOfCapturesLeakNothing) {
 // The gestures on the real view: its own messages, the commands and the resize
 // that reach it through the main window, and another window taking the mouse.
 TEST_F(ViewWindowTest, GesturesDecideTheCaptureTimer) {
-    HWND other = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main_, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+    HWND other = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main_,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(other, nullptr);
     constexpr UINT kOtherTakesTheMouse = 0;
     struct Step {
@@ -215,7 +217,12 @@ TEST_F(ViewWindowTest, GesturesDecideTheCaptureTimer) {
     };
     HWND view = View();
     const Case cases[] = {
-        {"drag under way", {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 120, 60}}, kSelectionNone, 20, false, view},
+        {"drag under way",
+         {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 120, 60}},
+         kSelectionNone,
+         20,
+         false,
+         view},
         {"drag released",
          {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 120, 60}, {WM_LBUTTONUP, 120, 60}},
          kSelectionNone,
@@ -223,16 +230,33 @@ TEST_F(ViewWindowTest, GesturesDecideTheCaptureTimer) {
          true,
          nullptr},
         {"drag loses the mouse",
-         {{WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 90, 60}, {kOtherTakesTheMouse}, {WM_MOUSEMOVE, 150, 60}},
+         {{WM_LBUTTONDOWN, 100, 50},
+          {WM_MOUSEMOVE, 90, 60},
+          {kOtherTakesTheMouse},
+          {WM_MOUSEMOVE, 150, 60}},
          kSelectionNone,
          -10,
          true,
          other},
         {"T", {{WM_COMMAND, IDM_SET_AREA}}, kSelectionArmed, 0, false, nullptr},
-        {"T then Escape", {{WM_COMMAND, IDM_SET_AREA}, {WM_COMMAND, IDM_RESET}}, kSelectionNone, 0, true, nullptr},
-        {"T then a new capture frequency", {{WM_COMMAND, IDM_SET_AREA}, {WM_VIEW_RESTARTTIMER}}, kSelectionArmed, 0,
-         false, nullptr},
-        {"T then a resize", {{WM_COMMAND, IDM_SET_AREA}, {WM_SIZE}}, kSelectionNone, 0, true, nullptr},
+        {"T then Escape",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_COMMAND, IDM_RESET}},
+         kSelectionNone,
+         0,
+         true,
+         nullptr},
+        {"T then a new capture frequency",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_VIEW_RESTARTTIMER}},
+         kSelectionArmed,
+         0,
+         false,
+         nullptr},
+        {"T then a resize",
+         {{WM_COMMAND, IDM_SET_AREA}, {WM_SIZE}},
+         kSelectionNone,
+         0,
+         true,
+         nullptr},
         {"selection under way",
          {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}},
          kSelectionArmed,
@@ -240,25 +264,37 @@ TEST_F(ViewWindowTest, GesturesDecideTheCaptureTimer) {
          false,
          view},
         {"selection released",
-         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {WM_LBUTTONUP, 300, 200}},
+         {{WM_COMMAND, IDM_SET_AREA},
+          {WM_LBUTTONDOWN, 100, 50},
+          {WM_MOUSEMOVE, 300, 200},
+          {WM_LBUTTONUP, 300, 200}},
          kSelectionSet,
          0,
          true,
          nullptr},
         {"selection loses the mouse",
-         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {kOtherTakesTheMouse}},
+         {{WM_COMMAND, IDM_SET_AREA},
+          {WM_LBUTTONDOWN, 100, 50},
+          {WM_MOUSEMOVE, 300, 200},
+          {kOtherTakesTheMouse}},
          kSelectionNone,
          0,
          true,
          other},
         {"Escape while selecting",
-         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {WM_COMMAND, IDM_RESET}},
+         {{WM_COMMAND, IDM_SET_AREA},
+          {WM_LBUTTONDOWN, 100, 50},
+          {WM_MOUSEMOVE, 300, 200},
+          {WM_COMMAND, IDM_RESET}},
          kSelectionNone,
          0,
          true,
          nullptr},
         {"resize while selecting",
-         {{WM_COMMAND, IDM_SET_AREA}, {WM_LBUTTONDOWN, 100, 50}, {WM_MOUSEMOVE, 300, 200}, {WM_SIZE}},
+         {{WM_COMMAND, IDM_SET_AREA},
+          {WM_LBUTTONDOWN, 100, 50},
+          {WM_MOUSEMOVE, 300, 200},
+          {WM_SIZE}},
          kSelectionNone,
          0,
          true,
@@ -279,7 +315,8 @@ TEST_F(ViewWindowTest, GesturesDecideTheCaptureTimer) {
             } else if (s.message == WM_SIZE) {
                 SendMessageA(main_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480));
             } else {
-                SendMessageA(view, s.message, s.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(s.x, s.y));
+                SendMessageA(view, s.message, s.message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                             MAKELPARAM(s.x, s.y));
             }
         }
         EXPECT_EQ(g_state.selection, c.selection);

@@ -2,8 +2,8 @@
 // for their whole life. The locked address is the image.
 #include <windows.h>
 
-#include "capture/dib_alloc.h"
-#include "capture/dib_alloc_common.h"
+#include "base/dib_alloc.h"
+#include "base/dib_alloc_common.h"
 
 void* AllocDibBlock(size_t bytes) {
     if (dib_alloc_detail::ShouldFail()) return nullptr;

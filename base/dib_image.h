@@ -41,7 +41,9 @@ using DibOwner = std::unique_ptr<DibHeader, DibImageFree>;
 constexpr uint32_t DIB_HEADER_BYTES = 40;
 
 // Bytes per row: three per pixel, padded to a multiple of four.
-constexpr int64_t DibStride(int64_t width) { return ((width * 3 + 3) / 4) * 4; }
+constexpr int64_t DibStride(int64_t width) {
+    return ((width * 3 + 3) / 4) * 4;
+}
 
 // Bytes of the whole block of a width x height image: the header and the rows.
 constexpr size_t DibBlockBytes(int64_t width, int64_t height) {
@@ -73,6 +75,6 @@ inline uint8_t* GetDibBits(const DibOwner& image) {
 // Address of the pixel at column x of picture line y (y counted from the top).
 inline uint8_t* DibPixel(DibImage image, int x, int y) {
     const int height = GetDibHeight(image);
-    return GetDibBits(image) + static_cast<ptrdiff_t>(height - 1 - y) * DibStride(GetDibWidth(image)) +
-           3 * x;
+    return GetDibBits(image) +
+           static_cast<ptrdiff_t>(height - 1 - y) * DibStride(GetDibWidth(image)) + 3 * x;
 }

@@ -1,4 +1,4 @@
-#include "capture/detect.h"
+#include "detect/detect.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +53,9 @@ Rows RowsOf(DibImage image) {
                 GetDibHeight(image)};
 }
 
-Rect EmptyStartArea(int width, int height) { return Rect{width, height, 0, 0}; }
+Rect EmptyStartArea(int width, int height) {
+    return Rect{width, height, 0, 0};
+}
 
 // The start both steps share. True when a reference of the frame's size is
 // there to work with; otherwise the reference has been stored or discarded.

@@ -1,8 +1,8 @@
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 #include <cstring>
 
-#include "capture/dib_alloc.h"
+#include "base/dib_alloc.h"
 
 namespace {
 // Widths and heights are read back as 16-bit values, so nothing larger may be made.
@@ -31,7 +31,9 @@ DibImage CreateDibImage(int32_t width, int32_t height) {
     return image;
 }
 
-void FreeDibImage(DibImage image) { FreeDibBlock(image); }
+void FreeDibImage(DibImage image) {
+    FreeDibBlock(image);
+}
 
 void DibImageFree::operator()(DibHeader* image) const {
     FreeDibImage(image);
@@ -45,7 +47,9 @@ uint16_t GetDibHeight(DibImage image) {
     return image == nullptr ? 0 : static_cast<uint16_t>(image->biHeight & 0xFFFF);
 }
 
-uint32_t GetDibHeaderSize(DibImage image) { return image == nullptr ? 0 : image->biSize; }
+uint32_t GetDibHeaderSize(DibImage image) {
+    return image == nullptr ? 0 : image->biSize;
+}
 
 uint8_t* GetDibBits(DibImage image) {
     if (image == nullptr) return nullptr;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/rect.h"
-#include "capture/dib_image.h"
+#include "base/dib_image.h"
 
 struct DetectionState {
     // The reference frame: a copy of an earlier frame.

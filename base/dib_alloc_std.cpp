@@ -1,8 +1,8 @@
 // DibImage blocks from the C heap, for the portable builds.
 #include <cstdlib>
 
-#include "capture/dib_alloc.h"
-#include "capture/dib_alloc_common.h"
+#include "base/dib_alloc.h"
+#include "base/dib_alloc_common.h"
 
 void* AllocDibBlock(size_t bytes) {
     if (dib_alloc_detail::ShouldFail()) return nullptr;

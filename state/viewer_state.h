@@ -6,8 +6,8 @@
 
 #include "base/flag.h"
 #include "base/rect.h"
-#include "capture/detect.h"
-#include "capture/dib_image.h"
+#include "detect/detect.h"
+#include "base/dib_image.h"
 #include "imaging/stereo_mode.h"
 
 // Window and interface handles are kept as opaque pointers so that this header
@@ -55,10 +55,10 @@ struct ViewerState {
     // The source of the frames: the browser (null) or a window the user picked,
     // read at its client area. Never stored in the settings or a favorite.
     HWND__* sourceWindow = nullptr;
-    Rect sourceArea;          // the picked window's client area (0, 0, w, h); empty while minimised
-    Point sourceOrigin;       // the whole frame's top-left on the virtual screen, as of the last tick
+    Rect sourceArea;     // the picked window's client area (0, 0, w, h); empty while minimised
+    Point sourceOrigin;  // the whole frame's top-left on the virtual screen, as of the last tick
     int32_t sourceMinimised = 0;
-    int32_t picking = 0;      // key G armed a pick: the next click chooses the window
+    int32_t picking = 0;         // key G armed a pick: the next click chooses the window
     char sourceTitle[256] = {};  // the status line's name of the picked window
 
     // Shell flags.

@@ -1,0 +1,3 @@
+#include "state/viewer_state.h"
+
+ViewerState g_state;
