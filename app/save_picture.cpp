@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/text.h"
+
 namespace {
 
 bool AllowedInFileName(unsigned char c) {
@@ -24,16 +26,6 @@ const char* WithoutScheme(const char* address) {
         if (!std::isalpha(static_cast<unsigned char>(*p))) return address;
     }
     return mark + 3;
-}
-
-bool EndsWithNoCase(const std::string& text, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[text.size() - n + i]);
-        if (std::tolower(c) != suffix[i]) return false;
-    }
-    return true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <cctype>
 #include <cstdint>
 
 int ParseDecimal(const char* text) {
@@ -19,4 +20,14 @@ int ParseDecimal(const char* text) {
         ++p;
     }
     return static_cast<int>(negative ? -value : value);
+}
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[text.size() - n + i]);
+        if (std::tolower(c) != suffix[i]) return false;
+    }
+    return true;
 }

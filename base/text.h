@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 // Copies at most size - 1 bytes of src and always terminates dst. Returns 1
 // when src fit whole, 0 when it was cut. A null src gives the empty text.
@@ -41,6 +42,10 @@ template <size_t N>
 int CopyText(char (&dst)[N], const char* src) {
     return CopyText(dst, N, src);
 }
+
+// True when text ends with suffix, told apart without regard to ASCII case;
+// suffix is in lower case (a file type such as ".png").
+bool EndsWithNoCase(const std::string& text, const char* suffix);
 
 // Leading white space, an optional sign, then decimal digits up to the first
 // other character; no digits gives 0. Saturates at the 32-bit limits instead

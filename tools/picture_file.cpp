@@ -8,6 +8,7 @@
 
 #include "stb_image.h"
 #include "stb_image_write.h"
+#include "base/text.h"
 #include "tools/bmp_file.h"
 #include "tools/jpeg_markers.h"
 #include "tools/png_chunks.h"
@@ -322,16 +323,6 @@ std::vector<uint8_t> RgbRows(DibImage image) {
     return rgb;
 }
 
-bool EndsWith(const std::string& text, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[text.size() - n + i]);
-        if (std::tolower(c) != suffix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const char* PictureFormatName(PictureFormat format) {
@@ -438,7 +429,7 @@ bool PictureFormatForOutput(const std::string& path, PictureFormat* format) {
                  {".jpg", PictureFormat::kJpeg},
                  {".jpeg", PictureFormat::kJpeg}};
     for (const auto& kind : kinds) {
-        if (EndsWith(path, kind.suffix)) {
+        if (EndsWithNoCase(path, kind.suffix)) {
             *format = kind.format;
             return true;
         }
