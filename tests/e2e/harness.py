@@ -199,6 +199,24 @@ def move_pointer(x, y):
     xdotool("mousemove", "--sync", x, y)
 
 
+def click_dialog_button(listing, text):
+    """Clicks the visible button showing `text` in an `inspect dialog` listing
+    ("control ID Button visible=1 ... text=TEXT", then "rect ID L T R B").
+    A click reaches a box that keys sent to the display do not always reach.
+    False when the listing has no such button."""
+    wanted = None
+    for line in listing.splitlines():
+        fields = line.split()
+        if line.startswith("control ") and " Button visible=1 " in line and line.rstrip().endswith("text=" + text):
+            wanted = fields[1]
+        elif line.startswith("rect ") and wanted is not None and fields[1] == wanted:
+            left, top, right, bottom = map(int, fields[2:6])
+            move_pointer((left + right) // 2, (top + bottom) // 2)
+            xdotool("click", 1)
+            return True
+    return False
+
+
 def wait_for(predicate, timeout=10.0, interval=0.1, message="condition"):
     end = time.time() + timeout
     last = None

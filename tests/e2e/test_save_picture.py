@@ -54,9 +54,8 @@ class SavePicture(PictureTest):
         return harness.wait_for(lambda: (lambda t: t if text in t else None)(self.dialog_texts()),
                                 message="a box saying %r" % text)
 
-    def close_box(self):
-        harness.xdotool("key", "--window", harness.xdotool("search", "--onlyvisible", "--name",
-                                                           "^%s$" % CAPTION).stdout.split()[0], "Return")
+    def close_box(self, listing):
+        self.assertTrue(harness.click_dialog_button(listing, "OK"), listing)
         harness.wait_for(lambda: not harness.xdotool("search", "--onlyvisible", "--name",
                                                      "^%s$" % CAPTION).stdout.split(),
                          message="the box to close")
@@ -105,7 +104,7 @@ class SavePicture(PictureTest):
             self.type_name(dialog, target)
             listing = self.wait_box("Cannot save the picture to %s:" % wine_path(target))
             self.assertRegex(listing, r"to .*:\n?.+", "the box gives a reason")
-            self.close_box()
+            self.close_box(listing)
             self.assertEqual(os.listdir(locked), [])
         finally:
             subprocess.run(["chattr", "-i", locked], capture_output=True)

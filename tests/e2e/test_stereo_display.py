@@ -90,7 +90,7 @@ class AlignedInterleaving(PictureTest):
                 harness.inspect("dialog", "Full screen")),
             message="the one-monitor message")
         self.assertIn("the page must stay visible on this one to be captured.", listing)
-        harness.xdotool("key", "Return")  # the box has the keyboard
+        self.assertTrue(harness.click_dialog_button(listing, "OK"), listing)
         harness.wait_for(lambda: harness.inspect("dialog", "Full screen").startswith("dialog none"),
                          message="the message to close")
         after = harness.windows()
