@@ -316,6 +316,11 @@ void ShowContextMenu(HWND hwnd) {
     POINT cursor = {0, 0};
     GetCursorPos(&cursor);
     HMENU menu = BuildContextMenu();
+    // A menu tracked for a window that is not in the foreground gets no keys
+    // and does not close on a click elsewhere; the WM_NULL afterwards lets the
+    // menu loop see that it has ended.
+    SetForegroundWindow(GetAncestor(hwnd, GA_ROOT));
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, hwnd, nullptr);
+    PostMessageA(hwnd, WM_NULL, 0, 0);
     DestroyMenu(menu);  // the submenu goes with it
 }

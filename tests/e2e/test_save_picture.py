@@ -121,6 +121,10 @@ class SavePicture(PictureTest):
         # Neither the Save As dialog's file name box (1152) nor its type list (1148).
         self.assertNotIn("control 1152", listing)
         self.assertNotIn("control 1148", listing)
+        # Closed before the program ends: a box still open when the program is
+        # ended leaves Wine with no foreground window, and the next program's
+        # keys go nowhere.
+        self.close_box(listing)
 
 
 if __name__ == "__main__":
