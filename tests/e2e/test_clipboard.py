@@ -25,9 +25,11 @@ class Clipboard:
         self.process.stdin.write(text.encode("latin-1"))
         self.process.stdin.close()
         # xclip owns the selection once it serves it; Wine takes notice of a
-        # new owner through an X event of its own, a moment later.
+        # new owner through an X event of its own, later on a busy machine:
+        # wait until a program under Wine reads the new text.
         harness.wait_for(lambda: self.read() == text, message="xclip to own the clipboard")
-        time.sleep(0.3)
+        harness.wait_for(lambda: harness.inspect("clipboard").rstrip("\r\n") == "clipboard " + text,
+                         timeout=20, message="Wine to see the new clipboard")
 
     @staticmethod
     def read():

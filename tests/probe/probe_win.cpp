@@ -292,6 +292,21 @@ void PrintVersionString(const void* block, const char* name) {
     std::printf("%s=%s\n", name, text != nullptr ? text : "<none>");
 }
 
+// The text on the Windows clipboard as the programs in this Wine see it, which
+// can lag behind the X selection's owner.
+int PrintClipboard() {
+    if (!OpenClipboard(nullptr)) {
+        std::printf("clipboard closed\n");
+        return 1;
+    }
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    std::printf("clipboard %s\n", text != nullptr ? text : "");
+    if (text != nullptr) GlobalUnlock(data);
+    CloseClipboard();
+    return 0;
+}
+
 int PrintVersion(const char* path) {
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeA(path, &handle);
@@ -343,6 +358,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "version") == 0) return PrintVersion(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "dialog") == 0) return ListDialog(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "menu") == 0) return ListMenu();
+    if (argc >= 2 && std::strcmp(argv[1], "clipboard") == 0) return PrintClipboard();
     if (argc >= 4 && std::strcmp(argv[1], "resize") == 0)
         return ResizeClient(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], "move") == 0)
@@ -358,6 +374,6 @@ int main(int argc, char** argv) {
                  "menu | resize W H | "
                  "move X Y | children | orphan | window FILE.bmp X Y TITLE | move TITLE X Y | "
                  "minimize TITLE | "
-                 "restore TITLE | close TITLE | state TITLE | version FILE\n");
+                 "restore TITLE | close TITLE | state TITLE | version FILE | clipboard\n");
     return 2;
 }
