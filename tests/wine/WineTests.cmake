@@ -41,6 +41,7 @@ if(WIN_TEST_SOURCES)
   target_include_directories(tarven_win_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${TARVEN_RC_INCLUDES})
   target_link_libraries(tarven_win_tests PRIVATE tarven_win tarven_tools gtest gtest_main psapi)
   tarven_warnings(tarven_win_tests)
+  target_precompile_headers(tarven_win_tests PRIVATE <windows.h> ${TARVEN_TEST_PCH})
   # Test doubles of COM interfaces, which have no virtual destructors by design.
   target_compile_options(tarven_win_tests PRIVATE -Wno-non-virtual-dtor)
   # Source files the tests read (the help page), through Wine's drive for the root.
