@@ -42,6 +42,8 @@ const ResizeCase kCases[] = {
     {"OpenCV/doubleWidth", 3840, 1080, cv::INTER_LINEAR},
     {"OpenCV/doubleHeight", 1920, 2160, cv::INTER_LINEAR},
     {"OpenCV/reduce50", 960, 540, cv::INTER_AREA},
+    {"OpenCV/reduce75", 1440, 810, cv::INTER_AREA},
+    {"OpenCV/reduce33", 633, 356, cv::INTER_AREA},
 };
 
 void MemcpyFrame(benchmark::State& state) {

@@ -84,10 +84,8 @@ struct ZoomCase {
 };
 
 const ZoomCase kZoomCases[] = {
-    {"enlarge200", {200, 0, 0}},
-    {"doubleWidth", {100, 1, 0}},
-    {"doubleHeight", {100, 0, 1}},
-    {"reduce50", {50, 0, 0}},
+    {"enlarge200", {200, 0, 0}}, {"doubleWidth", {100, 1, 0}}, {"doubleHeight", {100, 0, 1}},
+    {"reduce50", {50, 0, 0}},    {"reduce75", {75, 0, 0}},     {"reduce33", {33, 0, 0}},
 };
 
 size_t ZoomedBytes(const ZoomCase& c) {

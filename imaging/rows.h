@@ -81,6 +81,12 @@ struct RowFunctions {
     void (*accumulateRow)(const uint8_t* row, uint32_t weight, size_t bytes, uint32_t* sums);
     // out[i] = sums[i] >> kWeightBits.
     void (*finishRow)(const uint32_t* sums, size_t bytes, uint8_t* out);
+    // Reduction when both the columns and the rows halve: result pixel k of
+    // the rows lower and upper from their pixels 2k and 2k + 1, per channel
+    // ((l0 + l1) / 2 + (u0 + u1) / 2) / 2, each division rounding down, which
+    // is what reduceColumns and the rows' average make of them.
+    void (*halveRows)(const uint8_t* lower, const uint8_t* upper, uint32_t resultWidth,
+                      uint8_t* out);
 
     // Compose: f and s are the two images' window rows of n pixels.
     // Mode 1's left half: out pixel n - 1 - x = f pixel x.

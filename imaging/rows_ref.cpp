@@ -147,6 +147,26 @@ void FinishRow(const uint32_t* sums, size_t bytes, uint8_t* out) {
     for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(sums[i] >> kWeightBits);
 }
 
+// Why both halvings are three floored averages. With width == 2 * wz the
+// state machine above has full = wz * 8192 / (2 * wz) = 4096 exactly, and
+// part[wz] = 4096, part[0] = 0. A column starts with h = 2 * wz > wz, so its
+// first pixel p adds p * 4096 and leaves h = wz; the second pixel q finds
+// h == wz and completes it: ((p * 4096 + q * 4096) >> 13) == (p + q) >> 1,
+// since 4096 is 1 << 12. It carries q * part[0] = 0 into the next column and
+// sets h back to wz + (2 * wz - wz) = 2 * wz, so every column is alike. The
+// rows follow the same counting (height == 2 * hz: weights 4096 and 0), so
+// result row k is the floored average of the column values of rows 2k and
+// 2k + 1, each itself a floored average: no other truncation takes place.
+void HalveRows(const uint8_t* lower, const uint8_t* upper, uint32_t resultWidth, uint8_t* out) {
+    for (uint32_t k = 0; k < resultWidth; ++k, lower += 6, upper += 6, out += 3) {
+        for (int c = 0; c < 3; ++c) {
+            const int low = (lower[c] + lower[3 + c]) >> 1;
+            const int up = (upper[c] + upper[3 + c]) >> 1;
+            out[c] = static_cast<uint8_t>((low + up) >> 1);
+        }
+    }
+}
+
 void Mirror(const uint8_t* f, int32_t n, uint8_t* out) {
     for (int32_t x = 0; x < n; ++x) std::memcpy(out + 3 * (n - 1 - x), f + 3 * x, 3);
 }
@@ -265,9 +285,24 @@ int32_t CountChanges(const uint8_t* now, const uint8_t* before, int32_t width, u
 
 const RowFunctions& ReferenceRows() {
     static const RowFunctions rows = {
-        "reference", BlendColumns, BlendRows,    ReduceColumnsPlain, AccumulateRow, FinishRow,
-        Mirror,      Gray,         Color,        HalfColor,          Dubois,        YellowBlue,
-        Average,     SharpLcd,     Checkerboard, ColumnInterlace,    CountChanges,
+        "reference",
+        BlendColumns,
+        BlendRows,
+        ReduceColumnsPlain,
+        AccumulateRow,
+        FinishRow,
+        HalveRows,
+        Mirror,
+        Gray,
+        Color,
+        HalfColor,
+        Dubois,
+        YellowBlue,
+        Average,
+        SharpLcd,
+        Checkerboard,
+        ColumnInterlace,
+        CountChanges,
     };
     return rows;
 }

@@ -133,8 +133,18 @@ ReduceLayout PlanReducedRows(PixelRows frame, PixelRows result) {
 
 void RenderReducedRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
                        const RowFunctions& rows) {
+    const ReduceColumns& lines = layout.lines;
+    auto resultRow = [&layout](uint32_t oy) {
+        return layout.result.bits + size_t{oy} * layout.result.stride;
+    };
+    if (lines.halving && layout.columns.halving) {
+        // Both halve: each result row comes from two source rows in one pass.
+        for (uint32_t oy = first; oy < end; ++oy)
+            rows.halveRows(Row(layout.frame, 2 * oy), Row(layout.frame, 2 * oy + 1),
+                           layout.result.width, resultRow(oy));
+        return;
+    }
     const size_t bytes = 3 * size_t{layout.result.width};
-    std::vector<uint32_t> sums(bytes);
     // The row that completes one result row is the first of the next.
     std::vector<uint8_t> reduced(bytes);
     uint32_t reducedRow = UINT32_MAX;
@@ -145,17 +155,16 @@ void RenderReducedRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
         }
         return reduced.data();
     };
-    const ReduceColumns& lines = layout.lines;
     if (lines.halving) {
         // Two rows at half weight each: their average, rounded down.
         std::vector<uint8_t> lower(bytes);
         for (uint32_t oy = first; oy < end; ++oy) {
             rows.reduceColumns(Row(layout.frame, 2 * oy), layout.columns, lower.data());
-            rows.average(lower.data(), reduce(2 * oy + 1), bytes,
-                         layout.result.bits + size_t{oy} * layout.result.stride);
+            rows.average(lower.data(), reduce(2 * oy + 1), bytes, resultRow(oy));
         }
         return;
     }
+    std::vector<uint32_t> sums(bytes);
     for (uint32_t oy = first; oy < end; ++oy) {
         std::fill(sums.begin(), sums.end(), 0u);
         if (lines.carryWeight[oy] != 0)
@@ -164,6 +173,6 @@ void RenderReducedRows(const ReduceLayout& layout, uint32_t first, uint32_t end,
         for (uint32_t y = lines.start[oy]; y < last; ++y)
             rows.accumulateRow(reduce(y), lines.full, bytes, sums.data());
         rows.accumulateRow(reduce(last), lines.lastWeight[oy], bytes, sums.data());
-        rows.finishRow(sums.data(), bytes, layout.result.bits + size_t{oy} * layout.result.stride);
+        rows.finishRow(sums.data(), bytes, resultRow(oy));
     }
 }

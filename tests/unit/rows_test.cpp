@@ -196,6 +196,37 @@ TEST(RowsTest, AccumulatedAndFinishedRowsMatchTheReference) {
     }
 }
 
+// Two rows halved both ways: every variant's fused function equals the
+// reference's, and the reference equals what the separate steps make of the
+// same rows (each row's halved columns, then the rows' floored average), which
+// is the arithmetic the general reduction follows at 50 %.
+TEST(RowsTest, HalvedRowsMatchTheSeparateSteps) {
+    std::mt19937 rng(0x4A1F);
+    for (int32_t resultWidth : Widths(rng, 4)) {
+        SCOPED_TRACE(testing::Message() << "result width " << resultWidth);
+        const uint32_t count = static_cast<uint32_t>(resultWidth);
+        const size_t bytes = 3 * size_t{count};
+        const Bytes lower = RandomBytes(rng, 2 * bytes);
+        const Bytes upper = RandomBytes(rng, 2 * bytes);
+        const uint8_t sentinel = static_cast<uint8_t>(rng());
+        const ReduceColumns columns = PlanReduceColumns(2 * count, count);
+        ASSERT_TRUE(columns.halving);
+        Bytes lowerColumns(bytes), upperColumns(bytes);
+        ReferenceRows().reduceColumns(lower.data(), columns, lowerColumns.data());
+        ReferenceRows().reduceColumns(upper.data(), columns, upperColumns.data());
+        Bytes separate = Sentinel(bytes, sentinel);
+        ReferenceRows().average(lowerColumns.data(), upperColumns.data(), bytes, separate.data());
+        Bytes expected = Sentinel(bytes, sentinel);
+        ReferenceRows().halveRows(lower.data(), upper.data(), count, expected.data());
+        ASSERT_TRUE(Same(expected, separate));
+        for (const RowFunctions* v : FastVariants()) {
+            Bytes actual = Sentinel(bytes, sentinel);
+            v->halveRows(lower.data(), upper.data(), count, actual.data());
+            ASSERT_TRUE(Same(actual, expected)) << v->name;
+        }
+    }
+}
+
 // The compose rows of two images, each its own exact block. Mode 8 may read
 // the two pixels before the second image's row, so that row has them in front.
 struct PairRows {

@@ -1,9 +1,10 @@
 // The zoom's row-function paths against the whole-image plain loops, byte for
 // byte: a seeded random frame for every zoom from 1 to 400 % with each
-// doubling, every small width many times over and a few large frames, each
-// row-function variant this processor runs, whole and split into two ranges of
-// rows, and ZoomImage itself. Results are pre-filled with a sentinel, so a
-// byte that one path writes and the other leaves alone shows.
+// doubling, every small width many times over, 50 % of every small width with
+// even and odd heights, and a few large frames, each row-function variant this
+// processor runs, whole and split into two ranges of rows, and ZoomImage
+// itself. Results are pre-filled with a sentinel, so a byte that one path
+// writes and the other leaves alone shows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -159,6 +160,32 @@ TEST(ZoomRowsTest, EverySmallWidthMatchesTheReference) {
             cases.push_back({width, SmallSide(rng), {1 + static_cast<int32_t>(rng() % 400), 0, 0}});
     const Comparison count = CompareWithReference(cases, rng);
     EXPECT_GT(count.cases, 500);
+    EXPECT_EQ(count.compared, count.cases * static_cast<int>(SupportedRowVariants().size()));
+}
+
+// 50 % of every width from 1 to 70, with even and odd heights, so that the
+// columns and the rows halving together (one pass per result row), either one
+// alone, and neither are all met; and full-HD frames with each side even or odd.
+TEST(ZoomRowsTest, HalvingMatchesTheReference) {
+    std::mt19937 rng(0x5050);
+    std::vector<ZoomCase> cases;
+    for (int width = 1; width <= 70; ++width)
+        for (int round = 0; round < 4; ++round)
+            cases.push_back(
+                {width, 2 * (1 + static_cast<int>(rng() % 35)) - round % 2, {50, 0, 0}});
+    for (int width : {1920, 1921})
+        for (int height : {1080, 1081}) cases.push_back({width, height, {50, 0, 0}});
+    int bothHalve = 0;
+    for (const ZoomCase& c : cases) {
+        const ZoomPlan plan = PlanZoom(c.width, c.height, c.zoom);
+        const ReduceLayout layout = PlanReducedRows(
+            {nullptr, 0, static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)},
+            {nullptr, 0, static_cast<uint32_t>(plan.width), static_cast<uint32_t>(plan.height)});
+        bothHalve += layout.columns.halving && layout.lines.halving ? 1 : 0;
+    }
+    EXPECT_GT(bothHalve, 60);
+    const Comparison count = CompareWithReference(cases, rng);
+    EXPECT_GT(count.cases, 250);
     EXPECT_EQ(count.compared, count.cases * static_cast<int>(SupportedRowVariants().size()));
 }
 
