@@ -4,10 +4,24 @@
 #include "base/dib_alloc.h"
 #include "base/dib_alloc_common.h"
 
+namespace {
+
+void* Counted(void* block) {
+    if (block != nullptr) dib_alloc_detail::CountAlloc();
+    return block;
+}
+
+}  // namespace
+
 void* AllocDibBlock(size_t bytes) {
     if (dib_alloc_detail::ShouldFail()) return nullptr;
-    void* block = std::calloc(1, bytes);
-    if (block != nullptr) dib_alloc_detail::CountAlloc();
+    return Counted(std::calloc(1, bytes));
+}
+
+void* AllocDibBlockUncleared(size_t bytes) {
+    if (dib_alloc_detail::ShouldFail()) return nullptr;
+    void* block = Counted(std::malloc(bytes));
+    if (block != nullptr) dib_alloc_detail::FillUncleared(block, bytes);
     return block;
 }
 

@@ -1,13 +1,15 @@
-// DibImage blocks from Windows global memory: movable, zero-filled, locked once
-// for their whole life. The locked address is the image.
+// DibImage blocks from Windows global memory: movable, locked once for their
+// whole life. The locked address is the image.
 #include <windows.h>
 
 #include "base/dib_alloc.h"
 #include "base/dib_alloc_common.h"
 
-void* AllocDibBlock(size_t bytes) {
+namespace {
+
+void* LockedBlock(size_t bytes, UINT flags) {
     if (dib_alloc_detail::ShouldFail()) return nullptr;
-    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE | flags, bytes);
     if (handle == nullptr) return nullptr;
     void* block = GlobalLock(handle);
     if (block == nullptr) {
@@ -15,6 +17,18 @@ void* AllocDibBlock(size_t bytes) {
         return nullptr;
     }
     dib_alloc_detail::CountAlloc();
+    return block;
+}
+
+}  // namespace
+
+void* AllocDibBlock(size_t bytes) {
+    return LockedBlock(bytes, GMEM_ZEROINIT);
+}
+
+void* AllocDibBlockUncleared(size_t bytes) {
+    void* block = LockedBlock(bytes, 0);
+    if (block != nullptr) dib_alloc_detail::FillUncleared(block, bytes);
     return block;
 }
 

@@ -10,25 +10,34 @@ constexpr int64_t kMaxDibSide = 65535;
 // No frame the viewer shows needs more; a hostile zoom or size must not ask the
 // system for gigabytes.
 constexpr int64_t kMaxDibPixelBytes = int64_t{1} << 30;
-}  // namespace
 
-DibImage CreateDibImage(int32_t width, int32_t height) {
+DibImage CreateDibImageFrom(int32_t width, int32_t height, void* (*alloc)(size_t)) {
     const int64_t stride = DibStride(width);
     if (stride <= 0 || height < 0) return nullptr;
     if (width > kMaxDibSide || height > kMaxDibSide) return nullptr;
     if (stride * height > kMaxDibPixelBytes) return nullptr;
 
-    void* block = AllocDibBlock(DibBlockBytes(width, height));
+    void* block = alloc(DibBlockBytes(width, height));
     if (block == nullptr) return nullptr;
     DibImage image = static_cast<DibImage>(block);
+    *image = DibHeader{};  // an uncleared block holds anything
     image->biHeight = height;
     image->biSizeImage = static_cast<uint32_t>(stride * height);
     image->biWidth = width;
     image->biSize = DIB_HEADER_BYTES;
     image->biPlanes = 1;
     image->biBitCount = 24;
-    image->biCompression = 0;
     return image;
+}
+
+}  // namespace
+
+DibImage CreateDibImage(int32_t width, int32_t height) {
+    return CreateDibImageFrom(width, height, AllocDibBlock);
+}
+
+DibImage CreateDibImageUncleared(int32_t width, int32_t height) {
+    return CreateDibImageFrom(width, height, AllocDibBlockUncleared);
 }
 
 void FreeDibImage(DibImage image) {

@@ -54,6 +54,9 @@ constexpr size_t DibBlockBytes(int64_t width, int64_t height) {
 // caller, which puts it into a DibOwner at once; FreeDibImage is what the owner
 // calls when it lets go.
 DibImage CreateDibImage(int32_t width, int32_t height);
+// The same header, but the pixel rows hold whatever the memory held: for a
+// caller that writes every byte of every row, the padding included.
+DibImage CreateDibImageUncleared(int32_t width, int32_t height);
 void FreeDibImage(DibImage image);
 uint16_t GetDibWidth(DibImage image);
 uint16_t GetDibHeight(DibImage image);

@@ -38,10 +38,37 @@ DibOwner ComposeStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t n
                            int32_t mode, int32_t swapEyes) {
     ComposePlan plan;
     if (!PlanStereoPair(frame, posX, posY, negX, negY, mode, swapEyes, &plan)) return nullptr;
-    DibOwner result(CreateDibImage(plan.resultWidth, plan.resultHeight));
+    // Every row is drawn, so only what the renderer leaves alone is cleared,
+    // rather than the whole block before the drawing.
+    DibOwner result(CreateDibImageUncleared(plan.resultWidth, plan.resultHeight));
     if (result == nullptr) return nullptr;
     RenderStereoPair(plan, frame, result.get());
+    const size_t stride = static_cast<size_t>(DibStride(plan.resultWidth));
+    const size_t written = WrittenRowBytes(plan);
+    for (int32_t y = 0; y < plan.resultHeight; ++y)
+        std::memset(GetDibBits(result) + static_cast<size_t>(y) * stride + written, 0,
+                    stride - written);
     return result;
+}
+
+size_t WrittenRowBytes(const ComposePlan& plan) {
+    switch (plan.mode) {
+        case kModeSideBySide:
+        case kModeMirror:
+        case kModeAnaglyph:
+        case kModeColorAnaglyph:
+        case kModeHalfColorAnaglyph:
+        case kModeDuboisAnaglyph:
+        case kModeYellowBlueAnaglyph:
+        case kModeInterlaced:
+        case kModeDlpCheckerboard:
+        case kModeColumnInterlace:
+            return 3 * static_cast<size_t>(plan.resultWidth);
+        case kModeSharpLcd:
+            return 3 * static_cast<size_t>(plan.n - plan.n % 2);  // pairs of columns
+        default:
+            return 0;
+    }
 }
 
 namespace {

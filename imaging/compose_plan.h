@@ -2,6 +2,7 @@
 // row renderer and the plain reference renderer that the tests hold it to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/dib_image.h"
@@ -31,6 +32,10 @@ bool PlanStereoPair(DibImage frame, int32_t posX, int32_t posY, int32_t negX, in
 // image, and nothing else: bytes that a mode leaves alone keep what `out` held.
 void RenderStereoPair(const ComposePlan& plan, DibImage frame, DibImage out);
 void RenderStereoPairReference(const ComposePlan& plan, DibImage frame, DibImage out);
+// Bytes at the start of each result row that the renderers write. The rest of
+// the row up to its stride (the padding, mode 8's last pixel with an odd n, all
+// of it in an unknown mode) keeps what `out` held.
+size_t WrittenRowBytes(const ComposePlan& plan);
 // Result rows [first, end) alone, with the given row functions (RenderStereoPair
 // uses ChosenRows()): ranges that together cover 0..m give what RenderStereoPair
 // gives. Mode 9 draws rows in pairs, so there a range must start on an even

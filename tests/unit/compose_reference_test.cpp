@@ -72,8 +72,11 @@ TEST(ComposeReferenceTest, RowRendererMatchesReferenceByteForByte) {
                     FreeDibImage(fast);
                     FreeDibImage(reference);
                 }
-                // And through the public entry points.
+                // And through the public entry points, the result drawn into a
+                // block that comes dirty, as a reused one does.
+                FillUnclearedDibBlocks(1 + static_cast<int>(rng() % 255));
                 const DibOwner fast = ComposeStereoPair(frame, posX, posY, negX, negY, mode, swap);
+                FillUnclearedDibBlocks(-1);
                 const DibOwner reference =
                     ComposeStereoPairReference(frame, posX, posY, negX, negY, mode, swap);
                 ASSERT_NE(fast, nullptr);

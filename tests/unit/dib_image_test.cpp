@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -176,6 +177,35 @@ TEST_F(DibImageTest, AllocationFailureGivesNone) {
     EXPECT_EQ(CreateDibImage(1, 0), nullptr);
     FreeDibImage(second);
     FreeDibImage(first);
+}
+
+// An uncleared image has the same header as a cleared one; its rows hold what
+// the block held (here the fill hook's byte), and it counts, fails and frees
+// like any other block.
+TEST_F(DibImageTest, UnclearedImageKeepsItsRowsAsTheyCome) {
+    for (int32_t width : {1, 4, 7, 800}) {
+        for (int32_t height : {0, 1, 5}) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height);
+            const size_t block = DibBlockBytes(width, height);
+            DibImage cleared = CreateDibImage(width, height);
+            FillUnclearedDibBlocks(0xA5);
+            DibImage uncleared = CreateDibImageUncleared(width, height);
+            FillUnclearedDibBlocks(-1);
+            ASSERT_NE(cleared, nullptr);
+            ASSERT_NE(uncleared, nullptr);
+            EXPECT_EQ(LiveDibBlocks(), liveAtStart_ + 2);
+            EXPECT_EQ(std::memcmp(uncleared, cleared, DIB_HEADER_BYTES), 0);
+            const uint8_t* rows = Bytes(uncleared);
+            EXPECT_EQ(std::count(rows + DIB_HEADER_BYTES, rows + block, 0xA5),
+                      static_cast<std::ptrdiff_t>(block - DIB_HEADER_BYTES));
+            FreeDibImage(uncleared);
+            FreeDibImage(cleared);
+        }
+    }
+    FailDibAllocationAfter(1);
+    EXPECT_EQ(CreateDibImageUncleared(4, 4), nullptr);
+    EXPECT_EQ(CreateDibImageUncleared(-1, 4), nullptr);
+    EXPECT_EQ(LiveDibBlocks(), liveAtStart_);
 }
 
 TEST_F(DibImageTest, ImpossibleSizesGiveNone) {

@@ -11,12 +11,13 @@
 #include "imaging/zoom.h"
 
 // Checks that every image block made during the test was freed, and switches
-// the allocation-failure hook off after it.
+// the allocation hooks off after it.
 class ImageLeakTest : public ::testing::Test {
    protected:
     void SetUp() override { liveAtStart_ = LiveDibBlocks(); }
     void TearDown() override {
         FailDibAllocationAfter(0);
+        FillUnclearedDibBlocks(-1);
         EXPECT_EQ(LiveDibBlocks(), liveAtStart_) << "image blocks leaked";
     }
     long liveAtStart_ = 0;
