@@ -1,8 +1,9 @@
 // The imaging pipeline on a full-HD captured frame, each case next to a
 // memcpy of as many bytes as it writes, measured in the same run.
 //
-//   Compose/<mode>        ComposeStereoPair: allocation (zero-filled) + pixels
+//   Compose/<mode>        ComposeStereoPair: allocation + pixels
 //   ComposeRender/<mode>  the row renderer alone, into an existing image
+//   Compose.../photo/<mode>  the same on a picture-like frame (below)
 //   Zoom/<case>           ZoomImage on a fresh copy of the frame (copy untimed)
 //   Memcpy/<case>         memcpy of the same number of output bytes
 #include <benchmark/benchmark.h>
@@ -35,6 +36,37 @@ DibImage Frame() {
     return frame;
 }
 
+// A picture-like stereo pair: a light grey background shading from top to
+// bottom, the same in both halves (as a page's margins are), a dark grey band,
+// and a disc of smooth colour gradients 12 pixels further right in the second
+// image. The weighted anaglyphs' fast arithmetic leaves grey pixels in doubt,
+// so this shows what they cost.
+DibImage PhotoFrame() {
+    static DibImage frame = [] {
+        DibImage image = CreateDibImage(kFrameWidth, kFrameHeight);
+        const int half = kFrameWidth / 2;
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
+                const int disparity = x < half ? 0 : 12;
+                const int column = x % half - disparity;
+                const int dx = column - half / 2, dy = y - kFrameHeight / 2;
+                uint8_t* p = DibPixel(image, x, y);
+                if (dx * dx + dy * dy < 350 * 350) {
+                    p[0] = static_cast<uint8_t>(column * 255 / half);
+                    p[1] = static_cast<uint8_t>(y * 255 / kFrameHeight);
+                    p[2] = static_cast<uint8_t>(255 - (column + y) * 255 / (half + kFrameHeight));
+                } else {
+                    const uint8_t grey = static_cast<uint8_t>(
+                        y > kFrameHeight - 120 ? 40 : 190 + y * 60 / kFrameHeight);
+                    p[0] = p[1] = p[2] = grey;
+                }
+            }
+        }
+        return image;
+    }();
+    return frame;
+}
+
 size_t RowBytes(DibImage image) {
     return static_cast<size_t>(DibStride(GetDibWidth(image)) * GetDibHeight(image));
 }
@@ -55,22 +87,22 @@ size_t ComposedBytes(int32_t mode) {
     return RowBytes(result.get());
 }
 
-void Compose(benchmark::State& state, int32_t mode) {
+void Compose(benchmark::State& state, DibImage (*frame)(), int32_t mode) {
     size_t bytes = 0;
     for (auto _ : state) {
-        DibOwner result = ComposeStereoPair(Frame(), 0, 0, 0, 0, mode, 0);
+        DibOwner result = ComposeStereoPair(frame(), 0, 0, 0, 0, mode, 0);
         benchmark::DoNotOptimize(result);
         bytes = RowBytes(result.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-void ComposeRender(benchmark::State& state, int32_t mode) {
+void ComposeRender(benchmark::State& state, DibImage (*frame)(), int32_t mode) {
     ComposePlan plan;
-    PlanStereoPair(Frame(), 0, 0, 0, 0, mode, 0, &plan);
+    PlanStereoPair(frame(), 0, 0, 0, 0, mode, 0, &plan);
     DibImage out = CreateDibImage(plan.resultWidth, plan.resultHeight);
     for (auto _ : state) {
-        RenderStereoPair(plan, Frame(), out);
+        RenderStereoPair(plan, frame(), out);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -107,15 +139,26 @@ void Zoom(benchmark::State& state, ZoomCase c) {
 }
 
 const int32_t kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 80};
+// The modes whose speed depends on the pixels.
+const int32_t kPhotoModes[] = {2, 4, 5};
 
 // Registered at start-up so that each case sits next to its memcpy.
 const bool kRegistered = [] {
     for (int32_t mode : kModes) {
         const std::string suffix = "/mode:" + std::to_string(mode);
-        benchmark::RegisterBenchmark(("Compose" + suffix).c_str(), Compose, mode)
+        benchmark::RegisterBenchmark(("Compose" + suffix).c_str(), Compose, Frame, mode)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, mode)
+        benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, Frame, mode)
             ->Unit(benchmark::kMicrosecond);
+        for (int32_t photo : kPhotoModes) {
+            if (photo != mode) continue;
+            benchmark::RegisterBenchmark(("Compose/photo" + suffix).c_str(), Compose, PhotoFrame,
+                                         mode)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("ComposeRender/photo" + suffix).c_str(), ComposeRender,
+                                         PhotoFrame, mode)
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark(("Memcpy/compose" + suffix).c_str(), MemcpyOf,
                                      ComposedBytes(mode))
             ->Unit(benchmark::kMicrosecond);

@@ -117,6 +117,18 @@ struct RowFunctions {
                             uint8_t tolerance, uint8_t greenFloor, int32_t* columns);
 };
 
+// The anaglyph weights of grey pixels (blue == green == red), by the reference's
+// double arithmetic. The weights of a grey pixel add up to a whole number, so
+// its result lies on an integer or within a rounding of one, where only the
+// doubles decide; the fast variants take these from here instead. Each result
+// is v or v - 1 for grey v: bit v % 32 of word v / 32 is set where it is v - 1.
+struct GreyAnaglyphTable {
+    uint32_t grayDrops[8];  // AnaglyphGray of grey pixel v
+    // DuboisPixel of two grey pixels v: its blue, green and red.
+    uint32_t duboisDrops[3][8];
+};
+const GreyAnaglyphTable& GreyAnaglyphs();
+
 // The variant in use: the fastest that this processor runs, chosen once.
 const RowFunctions& ChosenRows();
 // The plain references.

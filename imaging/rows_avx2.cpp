@@ -1,4 +1,4 @@
-// The row functions on 256-bit registers, for processors with AVX2.
+// The row functions on 256-bit registers, for processors with AVX2 and FMA.
 #include <immintrin.h>
 
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "imaging/rows.h"
 
 // Only what follows the headers is compiled for the instruction set.
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 
 #define ROWS_WIDTH 32
 #define ROWS_NAME "avx2"

@@ -16,7 +16,11 @@ struct Variant {
 // Widest first. __builtin_cpu_init: the choice may be made before the
 // runtime's own initialisation has run (from a static initialiser).
 const Variant kVariants[] = {
-    {[] { return __builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0; }, Avx2Rows},
+    {[] {
+         __builtin_cpu_init();
+         return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+     },
+     Avx2Rows},
     {[] { return __builtin_cpu_init(), __builtin_cpu_supports("sse4.1") != 0; }, Sse41Rows},
 };
 

@@ -283,6 +283,24 @@ int32_t CountChanges(const uint8_t* now, const uint8_t* before, int32_t width, u
 
 }  // namespace
 
+const GreyAnaglyphTable& GreyAnaglyphs() {
+    static const GreyAnaglyphTable table = [] {
+        GreyAnaglyphTable t{};
+        for (uint32_t v = 0; v < 256; ++v) {
+            const uint8_t grey[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v),
+                                     static_cast<uint8_t>(v)};
+            const uint32_t bit = 1u << (v % 32);
+            if (AnaglyphGray(grey) + 1u == v) t.grayDrops[v / 32] |= bit;
+            uint8_t o[3];
+            DuboisPixel(grey, grey, o);
+            for (int c = 0; c < 3; ++c)
+                if (o[c] + 1u == v) t.duboisDrops[c][v / 32] |= bit;
+        }
+        return t;
+    }();
+    return table;
+}
+
 const RowFunctions& ReferenceRows() {
     static const RowFunctions rows = {
         "reference",

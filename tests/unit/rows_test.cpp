@@ -6,12 +6,14 @@
 // and left alone by the other shows as a difference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "imaging/compose_plan.h"
 #include "imaging/rows.h"
 #include "imaging/zoom.h"
 
@@ -313,6 +315,180 @@ TEST(RowsTest, ComposeRowsMatchTheReference) {
             }
         }
     }
+}
+
+// AnaglyphGray is a function of three bytes. Through every variant's grey
+// rows, in both images: every blue and green with every fifth red (0 to 255),
+// and every pixel whose weighted sum is a multiple of 1000 (the greys among
+// them), where only the doubles decide.
+TEST(RowsTest, GrayOverAGridOfEveryPixelMatchesTheReference) {
+    std::vector<Bytes> rows;
+    for (int red = 0; red < 256; red += 5) {
+        Bytes row;
+        for (int k = 0; k < 65536; ++k)
+            row.insert(row.end(), {static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 8),
+                                   static_cast<uint8_t>(red)});
+        rows.push_back(row);
+    }
+    Bytes multiples;
+    for (int k = 0; k < 1 << 24; ++k) {
+        const uint8_t pixel[3] = {static_cast<uint8_t>(k), static_cast<uint8_t>(k >> 8),
+                                  static_cast<uint8_t>(k >> 16)};
+        if ((114 * pixel[0] + 587 * pixel[1] + 299 * pixel[2]) % 1000 == 0)
+            multiples.insert(multiples.end(), pixel, pixel + 3);
+    }
+    ASSERT_EQ(multiples.size(), 3u * 16774);
+    rows.push_back(multiples);
+    for (const Bytes& f : rows) {
+        // The second image runs backwards.
+        Bytes s(f.size());
+        for (size_t i = 0; i < f.size(); i += 3) std::copy_n(&f[i], 3, &s[f.size() - 3 - i]);
+        const int32_t n = static_cast<int32_t>(f.size() / 3);
+        Bytes expected = Sentinel(f.size(), 0x3C);
+        ReferenceRows().gray(f.data(), s.data(), n, expected.data());
+        for (const RowFunctions* v : FastVariants()) {
+            Bytes actual = Sentinel(f.size(), 0x3C);
+            v->gray(f.data(), s.data(), n, actual.data());
+            ASSERT_TRUE(Same(actual, expected)) << v->name << " red " << int{f[2]};
+        }
+    }
+}
+
+// The Dubois sums of a pixel pair, exactly, in units of 1e-8 (the weights have
+// at most 8 decimals): blue, green, red.
+void DuboisSums(const uint8_t* f, const uint8_t* s, int64_t sums[3]) {
+    const int64_t fb = f[0], fg = f[1], fr = f[2], sb = s[0], sg = s[1], sr = s[2];
+    sums[0] =
+        122640000 * sb - 2059710 * fg - 11296100 * sg - 7215270 * sr - 1521610 * fr - 546856 * fb;
+    sums[1] =
+        37847600 * sr - 3782460 * fg - 1575890 * fb - 4008220 * fr + 73364000 * sg - 1845030 * sb;
+    sums[2] =
+        45610000 * fr + 17638100 * fb + 50048400 * fg - 4347060 * sr - 8793880 * sg - 155529 * sb;
+}
+
+void RandomPixel(std::mt19937& rng, uint8_t* p) {
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(rng());
+}
+
+void GreyPixel(std::mt19937& rng, uint8_t* p) {
+    p[0] = p[1] = p[2] = static_cast<uint8_t>(rng());
+}
+
+// Pixel pairs where the fast arithmetic of the weighted anaglyphs is least
+// sure: grey pixels (whose weights add up to whole numbers), equal pairs,
+// grey sums on multiples of 1000 and Dubois sums within 1e-3 of an integer,
+// and runs that mix them with random pairs inside one register.
+struct HardPairs {
+    const char* name;
+    void (*make)(std::mt19937& rng, uint8_t* f, uint8_t* s);
+};
+
+const HardPairs kHardPairs[] = {
+    {"random",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         RandomPixel(rng, f);
+         RandomPixel(rng, s);
+     }},
+    {"grey",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         GreyPixel(rng, f);
+         GreyPixel(rng, s);
+     }},
+    {"equal grey",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         GreyPixel(rng, f);
+         std::copy(f, f + 3, s);
+     }},
+    {"equal",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         RandomPixel(rng, f);
+         std::copy(f, f + 3, s);
+     }},
+    {"grey sums on thousands",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         for (uint8_t* p : {f, s}) {
+             do RandomPixel(rng, p);
+             while ((114 * p[0] + 587 * p[1] + 299 * p[2]) % 1000 != 0);
+         }
+     }},
+    {"Dubois sums near integers",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         for (;;) {
+             RandomPixel(rng, f);
+             RandomPixel(rng, s);
+             int64_t sums[3];
+             DuboisSums(f, s, sums);
+             for (int64_t sum : sums) {
+                 const int64_t fraction = ((sum % 100000000) + 100000000) % 100000000;
+                 if (fraction < 100000 || fraction > 100000000 - 100000) return;
+             }
+         }
+     }},
+    {"mixed runs",
+     [](std::mt19937& rng, uint8_t* f, uint8_t* s) {
+         const uint32_t kind = rng() % 8;
+         if (kind < 3) {
+             GreyPixel(rng, f);
+             std::copy(f, f + 3, s);
+         } else if (kind < 5) {
+             GreyPixel(rng, f);
+             GreyPixel(rng, s);
+         } else {
+             RandomPixel(rng, f);
+             RandomPixel(rng, s);
+         }
+     }},
+};
+
+TEST(RowsTest, WeightedAnaglyphsOnHardPixelsMatchTheReference) {
+    const PairMode weighted[] = {{"gray", &RowFunctions::gray},
+                                 {"halfColor", &RowFunctions::halfColor},
+                                 {"dubois", &RowFunctions::dubois}};
+    std::mt19937 rng(0xD0B0);
+    for (const HardPairs& hard : kHardPairs) {
+        for (int32_t n : Widths(rng, 1)) {
+            PairRows pair{Bytes(3 * size_t(n)), Bytes(3 * size_t(n) + 6)};
+            for (int32_t x = 0; x < n; ++x)
+                hard.make(rng, pair.f.data() + 3 * x, pair.sWithLead.data() + 6 + 3 * x);
+            const size_t bytes = 3 * size_t(n);
+            for (const PairMode& mode : weighted) {
+                Bytes expected = Sentinel(bytes, 0xC3);
+                (ReferenceRows().*mode.function)(pair.f.data(), pair.s(), n, expected.data());
+                for (const RowFunctions* v : FastVariants()) {
+                    Bytes actual = Sentinel(bytes, 0xC3);
+                    (v->*mode.function)(pair.f.data(), pair.s(), n, actual.data());
+                    ASSERT_TRUE(Same(actual, expected))
+                        << v->name << " " << mode.name << " " << hard.name << " n " << n;
+                }
+            }
+        }
+    }
+}
+
+// The drops of grey results give the reference's own results: every grey
+// result is v or v - 1.
+TEST(RowsTest, GreyAnaglyphTableGivesTheReferenceResults) {
+    const GreyAnaglyphTable& table = GreyAnaglyphs();
+    auto drop = [](const uint32_t bits[8], int v) {
+        return static_cast<int>(bits[v / 32] >> (v % 32) & 1);
+    };
+    int drops = 0;
+    for (int v = 0; v < 256; ++v) {
+        SCOPED_TRACE(v);
+        const uint8_t grey[3] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v),
+                                 static_cast<uint8_t>(v)};
+        uint8_t out[3];
+        ReferenceRows().gray(grey, grey, 1, out);
+        EXPECT_EQ(out[kRed], v - drop(table.grayDrops, v));
+        drops += drop(table.grayDrops, v);
+        ReferenceRows().dubois(grey, grey, 1, out);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(out[c], v - drop(table.duboisDrops[c], v)) << "channel " << c;
+            drops += drop(table.duboisDrops[c], v);
+        }
+    }
+    // Grey results below v exist, so the fast variants' table is in use.
+    EXPECT_GT(drops, 0);
 }
 
 // Frames that differ by noise around the tolerance, and bright and dark greens
