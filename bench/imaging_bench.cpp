@@ -8,8 +8,10 @@
 //   Memcpy/<case>         memcpy of the same number of output bytes
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -150,8 +152,7 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, Frame, mode)
             ->Unit(benchmark::kMicrosecond);
-        for (int32_t photo : kPhotoModes) {
-            if (photo != mode) continue;
+        if (std::count(std::begin(kPhotoModes), std::end(kPhotoModes), mode) != 0) {
             benchmark::RegisterBenchmark(("Compose/photo" + suffix).c_str(), Compose, PhotoFrame,
                                          mode)
                 ->Unit(benchmark::kMicrosecond);
