@@ -72,14 +72,22 @@ def reg_set(name, value):
     wine("reg", "add", SETTINGS_KEY, "/v", name, "/t", "REG_SZ", "/d", value, "/f", check=True)
 
 
-def reg_get(name):
-    """The value's text, or None when it is absent."""
-    out = wine("reg", "query", SETTINGS_KEY, "/v", name).stdout
-    for line in out.splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) >= 2 and parts[0] == name and parts[1].startswith("REG_"):
-            return parts[2] if len(parts) == 3 else ""
-    return None
+def reg_get(name, attempts=3):
+    """The value's text, or None when reg.exe says it is absent. A run of
+    reg.exe that says neither (on a busy machine it has come back with no
+    output at all) is tried again, and after `attempts` it is an error rather
+    than a value that reads as absent."""
+    for _ in range(attempts):
+        run = wine("reg", "query", SETTINGS_KEY, "/v", name)
+        for line in run.stdout.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) >= 2 and parts[0] == name and parts[1].startswith("REG_"):
+                return parts[2] if len(parts) == 3 else ""
+        if "Unable to find" in run.stdout + run.stderr:
+            return None
+        time.sleep(0.5)
+    raise AssertionError("reg query %s gave no answer: rc %d, stdout %r, stderr %r"
+                         % (name, run.returncode, run.stdout, run.stderr[-500:]))
 
 
 # --- web server log ---------------------------------------------------------
