@@ -2,8 +2,9 @@
 // and explicit widths, so the images' layout stays with the callers. Every
 // function has a plain reference (rows_ref.cpp) that follows the fixed-point
 // and double arithmetic step by step; the vectorised variants (rows_sse41.cpp,
-// rows_avx2.cpp) must give the same bytes, and one of them is chosen once, at
-// start-up, by the processor's features.
+// rows_avx2.cpp, whose AVX-512 variant differs only in the Dubois anaglyph)
+// must give the same bytes, and one of them is chosen once, at start-up, by
+// the processor's features.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// The row functions on 256-bit registers, for processors with AVX2 and FMA.
+// The row functions on 256-bit registers, for processors with AVX2 and FMA,
+// and the 512-bit Dubois anaglyph for those that also have AVX-512.
 #include <immintrin.h>
 
 #include <cstring>

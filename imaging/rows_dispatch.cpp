@@ -5,6 +5,7 @@
 
 const RowFunctions& Sse41Rows();
 const RowFunctions& Avx2Rows();
+const RowFunctions& Avx512Rows();
 
 namespace {
 
@@ -16,6 +17,14 @@ struct Variant {
 // Widest first. __builtin_cpu_init: the choice may be made before the
 // runtime's own initialisation has run (from a static initialiser).
 const Variant kVariants[] = {
+    {[] {
+         __builtin_cpu_init();
+         return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0 &&
+                __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+                __builtin_cpu_supports("avx512dq") != 0 &&
+                __builtin_cpu_supports("avx512vbmi") != 0;
+     },
+     Avx512Rows},
     {[] {
          __builtin_cpu_init();
          return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
