@@ -1,5 +1,5 @@
-// Runs every benchmark (by default three times, keeping the median) and then
-// prints each step's time beside its baselines of the same run: OpenCV's
+// Runs every benchmark (by default five times, keeping the least time) and
+// then prints each step's time beside its baselines of the same run: OpenCV's
 // resize for the zoom, a memcpy of as many bytes as the step writes.
 #include <benchmark/benchmark.h>
 
@@ -10,18 +10,24 @@
 
 namespace {
 
-// Milliseconds per iteration (CPU time, or wall time for the benchmarks that
-// use it), by benchmark name.
+// The least of each benchmark's repetitions in milliseconds per iteration
+// (CPU time, or wall time for the benchmarks that use it), by benchmark name:
+// other work on a shared machine only ever adds time, so the least is the
+// steadiest figure of a step and of its baselines alike. The console shows
+// the repetitions' aggregates.
 class RatioReporter : public benchmark::ConsoleReporter {
    public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        std::vector<Run> shown;
         for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median)
-                ms_[run.run_name.str()] = run.GetAdjustedCPUTime() /
-                                          benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) shown.push_back(run);
+            if (run.run_type == Run::RT_Aggregate) continue;
+            const double ms =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            const auto [it, added] = ms_.emplace(run.run_name.str(), ms);
+            if (!added && ms < it->second) it->second = ms;
         }
+        if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
     }
 
     const std::map<std::string, double>& Ms() const { return ms_; }
@@ -97,12 +103,8 @@ void PrintRatios(const std::map<std::string, double>& ms) {
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    if (argc == 1) {
-        args.push_back(repetitions.data());
-        args.push_back(aggregates.data());
-    }
+    std::string repetitions = "--benchmark_repetitions=5";
+    if (argc == 1) args.push_back(repetitions.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
