@@ -4,6 +4,8 @@
 //   Compose/<mode>        ComposeStereoPair: allocation + pixels
 //   ComposeRender/<mode>  the row renderer alone, into an existing image
 //   Compose.../photo/<mode>  the same on a picture-like frame (below)
+//   ComposeRender/<variant>/<mode>  the weighted anaglyphs' renderer with each
+//                         variant of the row functions that this processor runs
 //   Zoom/<case>           ZoomImage on a fresh copy of the frame (copy untimed)
 //   Memcpy/<case>         memcpy of the same number of output bytes
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "base/dib_image.h"
 #include "imaging/compose.h"
 #include "imaging/compose_plan.h"
+#include "imaging/rows.h"
 #include "imaging/zoom.h"
 
 namespace {
@@ -112,6 +115,19 @@ void ComposeRender(benchmark::State& state, DibImage (*frame)(), int32_t mode) {
     FreeDibImage(out);
 }
 
+void ComposeRenderWith(benchmark::State& state, const RowFunctions* rows, int32_t mode) {
+    ComposePlan plan;
+    PlanStereoPair(Frame(), 0, 0, 0, 0, mode, 0, &plan);
+    DibImage out = CreateDibImage(plan.resultWidth, plan.resultHeight);
+    for (auto _ : state) {
+        RenderStereoRows(plan, Frame(), out, 0, plan.m, *rows);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(RowBytes(out)));
+    FreeDibImage(out);
+}
+
 struct ZoomCase {
     const char* name;
     ZoomSettings zoom;
@@ -164,6 +180,13 @@ const bool kRegistered = [] {
                                      ComposedBytes(mode))
             ->Unit(benchmark::kMicrosecond);
     }
+    for (const RowFunctions* rows : SupportedRowVariants())
+        for (int32_t mode : kPhotoModes)
+            benchmark::RegisterBenchmark(
+                ("ComposeRender/" + std::string(rows->name) + "/mode:" + std::to_string(mode))
+                    .c_str(),
+                ComposeRenderWith, rows, mode)
+                ->Unit(benchmark::kMicrosecond);
     for (const ZoomCase& c : kZoomCases) {
         benchmark::RegisterBenchmark((std::string("Zoom/") + c.name).c_str(), Zoom, c)
             ->Unit(benchmark::kMicrosecond);
