@@ -1,4 +1,4 @@
-// Runs every benchmark (by default five times, keeping the least time) and
+// Runs every benchmark (by default seven times, keeping the least time) and
 // then prints each step's time beside its baselines of the same run: OpenCV's
 // resize for the zoom, a memcpy of as many bytes as the step writes.
 #include <benchmark/benchmark.h>
@@ -111,8 +111,12 @@ void PrintRatios(const std::map<std::string, double>& ms) {
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    if (argc == 1) args.push_back(repetitions.data());
+    // Each benchmark's repetitions spread over the whole run, in random order,
+    // so that a busy spell of the machine spoils few of any one's.
+    std::string defaults[] = {"--benchmark_repetitions=7", "--benchmark_min_time=0.2",
+                              "--benchmark_enable_random_interleaving=true"};
+    if (argc == 1)
+        for (std::string& flag : defaults) args.push_back(flag.data());
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
