@@ -8,6 +8,6 @@ namespace dib_alloc_detail {
 bool ShouldFail();
 void CountAlloc();
 void CountFree();
-// What the fill hook does to a new uncleared block.
-void FillUncleared(void* block, size_t bytes);
+// What the fill hook does to a new uncleared block (or none); returns the block.
+void* FillUncleared(void* block, size_t bytes);
 }  // namespace dib_alloc_detail

@@ -32,7 +32,8 @@ void CountAlloc() {
 void CountFree() {
     --g_liveBlocks;
 }
-void FillUncleared(void* block, size_t bytes) {
-    if (g_unclearedFill >= 0) std::memset(block, g_unclearedFill, bytes);
+void* FillUncleared(void* block, size_t bytes) {
+    if (block != nullptr && g_unclearedFill >= 0) std::memset(block, g_unclearedFill, bytes);
+    return block;
 }
 }  // namespace dib_alloc_detail

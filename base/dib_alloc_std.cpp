@@ -20,9 +20,7 @@ void* AllocDibBlock(size_t bytes) {
 
 void* AllocDibBlockUncleared(size_t bytes) {
     if (dib_alloc_detail::ShouldFail()) return nullptr;
-    void* block = Counted(std::malloc(bytes));
-    if (block != nullptr) dib_alloc_detail::FillUncleared(block, bytes);
-    return block;
+    return dib_alloc_detail::FillUncleared(Counted(std::malloc(bytes)), bytes);
 }
 
 void FreeDibBlock(void* block) {

@@ -27,9 +27,7 @@ void* AllocDibBlock(size_t bytes) {
 }
 
 void* AllocDibBlockUncleared(size_t bytes) {
-    void* block = LockedBlock(bytes, 0);
-    if (block != nullptr) dib_alloc_detail::FillUncleared(block, bytes);
-    return block;
+    return dib_alloc_detail::FillUncleared(LockedBlock(bytes, 0), bytes);
 }
 
 void FreeDibBlock(void* block) {

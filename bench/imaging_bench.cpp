@@ -102,25 +102,15 @@ void Compose(benchmark::State& state, DibImage (*frame)(), int32_t mode) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-void ComposeRender(benchmark::State& state, DibImage (*frame)(), int32_t mode) {
+// The renderer with the given row functions (ChosenRows() is what the view
+// uses), into an image made once.
+void ComposeRender(benchmark::State& state, DibImage (*frame)(), const RowFunctions* rows,
+                   int32_t mode) {
     ComposePlan plan;
     PlanStereoPair(frame(), 0, 0, 0, 0, mode, 0, &plan);
     DibImage out = CreateDibImage(plan.resultWidth, plan.resultHeight);
     for (auto _ : state) {
-        RenderStereoPair(plan, frame(), out);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(RowBytes(out)));
-    FreeDibImage(out);
-}
-
-void ComposeRenderWith(benchmark::State& state, const RowFunctions* rows, int32_t mode) {
-    ComposePlan plan;
-    PlanStereoPair(Frame(), 0, 0, 0, 0, mode, 0, &plan);
-    DibImage out = CreateDibImage(plan.resultWidth, plan.resultHeight);
-    for (auto _ : state) {
-        RenderStereoRows(plan, Frame(), out, 0, plan.m, *rows);
+        RenderStereoRows(plan, frame(), out, 0, plan.m, *rows);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -166,14 +156,15 @@ const bool kRegistered = [] {
         const std::string suffix = "/mode:" + std::to_string(mode);
         benchmark::RegisterBenchmark(("Compose" + suffix).c_str(), Compose, Frame, mode)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, Frame, mode)
+        benchmark::RegisterBenchmark(("ComposeRender" + suffix).c_str(), ComposeRender, Frame,
+                                     &ChosenRows(), mode)
             ->Unit(benchmark::kMicrosecond);
         if (std::count(std::begin(kPhotoModes), std::end(kPhotoModes), mode) != 0) {
             benchmark::RegisterBenchmark(("Compose/photo" + suffix).c_str(), Compose, PhotoFrame,
                                          mode)
                 ->Unit(benchmark::kMicrosecond);
             benchmark::RegisterBenchmark(("ComposeRender/photo" + suffix).c_str(), ComposeRender,
-                                         PhotoFrame, mode)
+                                         PhotoFrame, &ChosenRows(), mode)
                 ->Unit(benchmark::kMicrosecond);
         }
         benchmark::RegisterBenchmark(("Memcpy/compose" + suffix).c_str(), MemcpyOf,
@@ -185,7 +176,7 @@ const bool kRegistered = [] {
             benchmark::RegisterBenchmark(
                 ("ComposeRender/" + std::string(rows->name) + "/mode:" + std::to_string(mode))
                     .c_str(),
-                ComposeRenderWith, rows, mode)
+                ComposeRender, Frame, rows, mode)
                 ->Unit(benchmark::kMicrosecond);
     for (const ZoomCase& c : kZoomCases) {
         benchmark::RegisterBenchmark((std::string("Zoom/") + c.name).c_str(), Zoom, c)
